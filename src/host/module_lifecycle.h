@@ -1,0 +1,14 @@
+#pragma once
+
+struct pg_conn;
+
+// What the three exports do; the C entry points only forward here.
+namespace modulo {
+
+// Load time: the module-wide objects, once a QApplication exists.
+void carrega();
+void DBSync(pg_conn* handle);
+void abreConsole(bool modal);
+void LibExit();
+
+} // namespace modulo

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/database_error.h"
+#include "platform/query_params.h"
+#include "platform/query_result.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+
+struct pg_conn;
+typedef struct pg_conn PGconn;
+
+namespace db {
+
+// One PostgreSQL connection: adopted from the host (never closed by us) or opened here.
+// Statements are SQL text with ":name" parameters; each distinct text is prepared once per
+// connection and reused.
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Works on a connection someone else owns; forgets any own connection first.
+    void adopt(PGconn* handle);
+    // Lets go of the connection: closes it when it is our own, leaves an adopted one open.
+    void release();
+    // Opens a connection of our own from a libpq connection string.
+    void open(const QString& conninfo);
+
+    bool isConnected() const { return conn_ != nullptr; }
+    bool ownsConnection() const { return owned_; }
+    PGconn* handle() const { return conn_; }
+
+    // Called when a statement runs with no connection; it may open one (and run set-up on it).
+    void setConnector(std::function<void(Database&)> connector) { connector_ = std::move(connector); }
+
+    Result query(const QString& sql, const Params& params = {});
+    qlonglong execute(const QString& sql, const Params& params = {});
+    // Several statements without parameters, in one round trip (schema scripts, DO blocks).
+    void executeScript(const QString& sql);
+
+    bool inTransaction() const;
+    // Begins a transaction unless one is open; true when this call began it.
+    bool begin();
+    void commit();
+    void rollback();
+
+private:
+    PGconn* connection();
+    QString prepared(const QString& sql, const QStringList& names);
+    Result run(const QString& sql, const Params& params);
+
+    PGconn* conn_ = nullptr;
+    bool owned_ = false;
+    QHash<QString, QPair<QString, QStringList>> statements_; // sql -> (prepared name, parameter names)
+    std::function<void(Database&)> connector_;
+};
+
+// A transaction for one unit of work: rolls back unless committed. Joins a transaction the caller
+// already opened (then commit and rollback are the caller's business).
+class Transaction {
+public:
+    explicit Transaction(Database& database) : database_(database), owner_(database.begin()) {}
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    void rollback();
+
+private:
+    Database& database_;
+    bool owner_;
+    bool done_ = false;
+};
+
+// A savepoint for a statement whose failure the caller handles inside a transaction: PostgreSQL
+// aborts the whole transaction on any failed statement unless it is rolled back to one.
+class Savepoint {
+public:
+    explicit Savepoint(Database& database);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+    void release();
+    void rollback();
+
+private:
+    Database& database_;
+    QString name_;
+    bool done_ = false;
+};
+
+} // namespace db
