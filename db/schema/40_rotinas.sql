@@ -1,6 +1,9 @@
 -- Host routines. PostgreSQL has no packages: SCHEMA.PKG.ROUTINE is written
 -- schema.pkg_routine. Each does the least its callers rely on.
 
+-- The texts below are UTF-8 whatever the database's encoding.
+SET client_encoding = 'UTF8';
+
 -- ---------------------------------------------------------------------------
 -- Current company of the database session
 -- ---------------------------------------------------------------------------
