@@ -1,0 +1,95 @@
+#include "host/erro_dialog.h"
+#include "support/scripted_interaction.h"
+#include "support/test_database.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+
+namespace {
+
+using ErrorDialog = DatabaseTest;
+
+TEST_F(ErrorDialog, ShowsTheServersWordingAndCopiesBothTexts) {
+    ScriptedInteraction script;
+    TF_Erro dialog(&db);
+    QString raw;
+    try {
+        db.query(QStringLiteral("select 1/0"));
+    } catch (const db::DatabaseError& error) {
+        raw = error.text();
+    }
+    dialog.Translate(raw);
+    EXPECT_EQ(script.modalWindows, QStringList{QStringLiteral("F_Erro")});
+    const QString wording =
+        escalar(db, QStringLiteral("select norax.pkg_erro_mensagem_erro(:t)"), {{QStringLiteral("t"), raw}})
+            .toString();
+    EXPECT_EQ(dialog.Memo1->toPlainText(), wording);
+    EXPECT_EQ(dialog.sMensagemTecnica, raw);
+    dialog.copiaInformacoesTecnicas();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("****** Mensagem Exibida ******\n") + wording +
+                  QStringLiteral("\n\n****** Mensagem Técnica ******\n") + raw);
+    EXPECT_EQ(dialog.size(), QSize(479, 208));
+}
+
+TEST_F(ErrorDialog, ShowsTheRawTextWhenTheWordingCannotBeHad) {
+    ScriptedInteraction script;
+    db::Database closed;
+    TF_Erro dialog(&closed);
+    dialog.Translate(QStringLiteral("ERROR:  XX000: algo"));
+    EXPECT_EQ(dialog.Memo1->toPlainText(), QStringLiteral("ERROR:  XX000: algo"));
+    EXPECT_EQ(script.modalWindows.size(), 1);
+}
+
+TEST_F(ErrorDialog, AccountingMarkerIsCaseSensitive) {
+    ScriptedInteraction script;
+    TF_Erro dialog(&db);
+    dialog.Translate(QStringLiteral("falha em ctb_online"));
+    EXPECT_EQ(script.modalWindows, QStringList{QStringLiteral("F_Erro")});
+}
+
+TEST_F(ErrorDialog, AccountingErrorWithNoRowsShowsNothingAndStillClearsTheTable) {
+    ScriptedInteraction script;
+    TF_Erro dialog(&db);
+    dialog.Translate(QStringLiteral("ORA-20001: CTB_ONLINE lote sem conta"));
+    EXPECT_TRUE(script.modalWindows.isEmpty());
+    EXPECT_TRUE(script.messages.isEmpty());
+    EXPECT_EQ(
+        escalar(db, QStringLiteral("select count(*) from norax_fis.inconsistencia_contabilizacao")).toInt(),
+        0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ErrorDialog, AccountingErrorWithRowsListsThemThenClearsTheTable) {
+    insere(db, QStringLiteral("norax_fis.inconsistencia_contabilizacao"),
+           {{QStringLiteral("codigo_empresa"), 1},
+            {QStringLiteral("data"), QDateTime(QDate(2024, 5, 2), QTime(0, 0))},
+            {QStringLiteral("chave"), QStringLiteral("NF 123")},
+            {QStringLiteral("especie"), QStringLiteral("NFS")},
+            {QStringLiteral("documento"), QStringLiteral("123")},
+            {QStringLiteral("descricao_erro"), QString(300, u'x')}});
+    ScriptedInteraction script;
+    int rowsShown = -1;
+    QString caption;
+    script.onModal = [&](QWidget* window) {
+        caption = window->windowTitle();
+        rowsShown =
+            escalar(db, QStringLiteral("select count(*) from norax_fis.inconsistencia_contabilizacao"))
+                .toInt();
+        return 0;
+    };
+    TF_Erro dialog(&db);
+    dialog.Translate(QStringLiteral("CTB_ONLINE: conta não encontrada"));
+    EXPECT_EQ(script.modalWindows, QStringList{QStringLiteral("F_ProcessarContabilizacaoInconsistencia")});
+    EXPECT_EQ(caption, QStringLiteral("Inconsistências Contábeis"));
+    EXPECT_EQ(rowsShown, 1);
+    EXPECT_EQ(
+        escalar(db, QStringLiteral("select count(*) from norax_fis.inconsistencia_contabilizacao")).toInt(),
+        0);
+}
+
+} // namespace
