@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/grid_model.h"
+
+#include <QList>
+
+// The visible columns of the console's lists, in order. The window's grids and the command-line
+// tool show the same columns the same way.
+QList<GridColumn> colunasPendentes();
+QList<GridColumn> colunasInconsistentes();
+QList<GridColumn> colunasEnviados();
+QList<GridColumn> colunasRetorno();
