@@ -1,0 +1,108 @@
+#include "export/exportacao_remessa.h"
+
+#include "export/layout_roteirizador.h"
+#include "host/clausula_in.h"
+#include "platform/user_interaction.h"
+
+#include <cmath>
+
+namespace {
+
+const LayoutRoteirizador* layoutAtendido(const ExportacaoRemessa& exportacao) {
+    const LayoutRoteirizador* layout = layoutRoteirizador(exportacao.codigoLayout());
+    if (!layout) {
+        // Exporting files of one layout and booking them as another would mislead the lists.
+        mostraErro(
+            QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O layout de exportação de dados %1 não corresponde a "
+                           "nenhum roteirizador. Por favor verifique os Parâmetros Venda aba "
+                           "\"Roteirização\".")
+                .arg(exportacao.codigoLayout()));
+        exportacao.progresso().finish();
+    }
+    return layout;
+}
+
+} // namespace
+
+ExportacaoRemessa::ExportacaoRemessa(db::Database& database, Progress& progresso,
+                                     const db::Result& parametros)
+    : database_(database), progresso_(progresso), parametros_(parametros) {}
+
+bool ExportacaoRemessa::geraArquivosRemessa(const ListaPedidos& pendentes) {
+    const LayoutRoteirizador* layout = layoutAtendido(*this);
+    return layout && layout->geraArquivosRemessa(*this, pendentes);
+}
+
+bool ExportacaoRemessa::reenviaArquivosRemessa(const ListaPedidos& enviados) {
+    const LayoutRoteirizador* layout = layoutAtendido(*this);
+    return layout && layout->reenviaArquivosRemessa(*this, enviados);
+}
+
+QVariant ExportacaoRemessa::parametro(const QString& coluna) const {
+    if (parametros_.isEmpty() || !parametros_.hasColumn(coluna))
+        return {};
+    return parametros_.value(0, coluna);
+}
+
+int ExportacaoRemessa::codigoLayout() const {
+    return int(std::lround(parametro(QStringLiteral("LAYOUT_EXPORTACAO_DADOS")).toDouble()));
+}
+
+double ExportacaoRemessa::codigoEmpresa() const {
+    return parametro(QStringLiteral("CODIGO_EMPRESA")).toDouble();
+}
+
+QString ExportacaoRemessa::diretorioExportacao() const {
+    return parametro(QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP")).toString().trimmed();
+}
+
+bool ExportacaoRemessa::confirmaGeracao() const {
+    return confirma(QStringLiteral(
+        "Confirma a geração dos Arquivos de Roteirização de Remessa para os pedidos selecionados?"));
+}
+
+bool ExportacaoRemessa::confirmaReenvio() const {
+    return confirma(
+        QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?"));
+}
+
+bool ExportacaoRemessa::verificaDiretorioExportacao() const {
+    if (!diretorioExportacao().isEmpty())
+        return true;
+    mostraErro(
+        QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É necessário configurar o \"Caminho Arquivo Exportação\" "
+                       "nos Parâmetros Venda aba \"Roteirização\". Por favor verifique."));
+    progresso_.finish();
+    return false;
+}
+
+int ExportacaoRemessa::selecionaPedidosExportacao(const db::Result& pedidos) const {
+    // One commit for the whole list instead of one per order.
+    db::Transaction transacao(database_);
+    LimpaClausulaIn(database_, 1);
+    int marcados = 0;
+    for (int linha = 0; linha < pedidos.rowCount(); ++linha) {
+        if (pedidos.value(linha, QStringLiteral("SELECIONADO")).toDouble() != 1)
+            continue;
+        InsereClausulaIn(
+            database_, 1,
+            qlonglong(std::llround(pedidos.value(linha, QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble())));
+        ++marcados;
+    }
+    transacao.commit();
+    return marcados;
+}
+
+bool ExportacaoRemessa::preparaPedidosExportacao(const db::Result& pedidos) const {
+    if (selecionaPedidosExportacao(pedidos) >= 1)
+        return true;
+    mostraErro(QStringLiteral(
+        "OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um pedido. Por favor verifique."));
+    progresso_.finish();
+    return false;
+}
+
+void ExportacaoRemessa::gravaPedidoIntegracao(const QList<PedidoIntegracao>& registros,
+                                              const QString& nomeArquivo) {
+    ::gravaPedidoIntegracao(database_, registros, nomeArquivo, [this] { listasAlteradas_ = true; });
+}

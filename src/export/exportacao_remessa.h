@@ -1,0 +1,52 @@
+#pragma once
+
+#include "export/pedido_integracao.h"
+#include "platform/database.h"
+#include "platform/progress.h"
+
+#include <QString>
+#include <QVariant>
+
+// What "&Gerar" does with the ticked orders of the console's lists, for the company's routing layout
+// (LAYOUT_EXPORTACAO_DADOS of its parameters row). The window shows and hides the progress panel
+// around the call and searches the lists again afterwards (see geraArquivosRemessa).
+class ExportacaoRemessa {
+public:
+    // `parametros`: the company's row of NORAX_VEN.PARAMETROS (no row: no layout).
+    ExportacaoRemessa(db::Database& database, Progress& progresso, const db::Result& parametros);
+
+    // The pending list. True when the bookkeeping ran, so the lists must be searched again.
+    bool geraArquivosRemessa(const ListaPedidos& pendentes);
+    // The sent list. True when the bookkeeping ran, so the lists must be searched again.
+    bool reenviaArquivosRemessa(const ListaPedidos& enviados);
+    // Also valid after an error escaped one of the two calls above.
+    bool listasAlteradas() const { return listasAlteradas_; }
+
+    // For the layouts.
+    db::Database& database() const { return database_; }
+    Progress& progresso() const { return progresso_; }
+    QVariant parametro(const QString& coluna) const;
+    int codigoLayout() const;
+    double codigoEmpresa() const;
+    // CAMINHO_GRAVACAO_ARQUIVO_EXP without surrounding blanks.
+    QString diretorioExportacao() const;
+
+    bool confirmaGeracao() const;
+    bool confirmaReenvio() const;
+    // False, after telling the user and hiding the progress, when no export directory is configured.
+    bool verificaDiretorioExportacao() const;
+    // Stages the ticked rows of the whole list (hidden by a grid filter or not) under key 1 of
+    // NORAX.CLAUSULA_IN; returns how many.
+    int selecionaPedidosExportacao(const db::Result& pedidos) const;
+    // selecionaPedidosExportacao; false, after telling the user and hiding the progress, when no
+    // row is ticked.
+    bool preparaPedidosExportacao(const db::Result& pedidos) const;
+    // The bookkeeping of the exported orders; marks the lists for a new search as it goes.
+    void gravaPedidoIntegracao(const QList<PedidoIntegracao>& registros, const QString& nomeArquivo);
+
+private:
+    db::Database& database_;
+    Progress& progresso_;
+    const db::Result& parametros_;
+    bool listasAlteradas_ = false;
+};

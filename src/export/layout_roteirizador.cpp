@@ -1,0 +1,36 @@
+#include "export/layout_roteirizador.h"
+
+#include "export/exportacao_remessa.h"
+#include "export/layout_pathfind.h"
+#include "platform/user_interaction.h"
+
+bool LayoutRoteirizador::geraArquivosRemessa(ExportacaoRemessa& exportacao, const ListaPedidos&) const {
+    return exportacaoIndisponivel(exportacao);
+}
+
+bool LayoutRoteirizador::reenviaArquivosRemessa(ExportacaoRemessa& exportacao, const ListaPedidos&) const {
+    return exportacaoIndisponivel(exportacao);
+}
+
+bool LayoutRoteirizador::exportacaoIndisponivel(ExportacaoRemessa& exportacao) const {
+    mostraAviso(
+        QStringLiteral("A exportação do layout \"%1\" ainda não está disponível. Nenhum arquivo foi gerado.")
+            .arg(legenda_));
+    exportacao.progresso().finish();
+    return false;
+}
+
+const LayoutRoteirizador* layoutRoteirizador(int codigo) {
+    // Replace an entry by the routing program's own class when its export is written.
+    static const LayoutRoteirizador roteirizador(1, QStringLiteral("Integração Pedidos Roteirizador"));
+    static const LayoutRoteirizador visilog(2, QStringLiteral("Integração Pedidos - Visilog"));
+    static const LayoutPathfind pathfind;
+    static const LayoutRoteirizador ravex(4, QStringLiteral("Integração Pedidos Ravex 2.0"));
+    static const LayoutRoteirizador roadnet(5, QStringLiteral("Integração Pedidos Roadnet"));
+    static const LayoutRoteirizador* const layouts[] = {&roteirizador, &visilog, &pathfind, &ravex, &roadnet};
+    for (const LayoutRoteirizador* layout : layouts) {
+        if (layout->codigo() == codigo)
+            return layout;
+    }
+    return nullptr;
+}

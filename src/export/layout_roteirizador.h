@@ -1,0 +1,34 @@
+#pragma once
+
+#include "export/pedido_integracao.h"
+
+#include <QString>
+
+class ExportacaoRemessa;
+
+// One routing program (LAYOUT_EXPORTACAO_DADOS): what the console asks of it instead of switching on
+// the code. A layout whose export is not written yet says so when asked to export.
+class LayoutRoteirizador {
+public:
+    LayoutRoteirizador(int codigo, QString legenda) : codigo_(codigo), legenda_(std::move(legenda)) {}
+    virtual ~LayoutRoteirizador() = default;
+
+    int codigo() const { return codigo_; }
+    // The console's caption for this layout.
+    const QString& legenda() const { return legenda_; }
+
+    // "&Gerar" on the pending and on the sent list. True when orders were booked as sent, so the
+    // lists must be searched again.
+    virtual bool geraArquivosRemessa(ExportacaoRemessa& exportacao, const ListaPedidos& pendentes) const;
+    virtual bool reenviaArquivosRemessa(ExportacaoRemessa& exportacao, const ListaPedidos& enviados) const;
+
+protected:
+    bool exportacaoIndisponivel(ExportacaoRemessa& exportacao) const;
+
+private:
+    int codigo_;
+    QString legenda_;
+};
+
+// The layout of a code, or nullptr for a code no routing program has.
+const LayoutRoteirizador* layoutRoteirizador(int codigo);

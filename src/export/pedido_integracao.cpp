@@ -1,0 +1,69 @@
+#include "export/pedido_integracao.h"
+
+#include "export/remessa_arquivo.h"
+#include "host/database_helpers.h"
+#include "host/text_helpers.h"
+
+#include <stdexcept>
+
+namespace {
+
+// The host's database stores an empty text as null; so do we, so the lists read the same.
+QVariant textoOuNulo(const QString& texto) {
+    return texto.isEmpty() ? QVariant() : QVariant(texto);
+}
+
+} // namespace
+
+QList<PedidoIntegracao> pedidosMarcados(const ListaPedidos& lista) {
+    QList<PedidoIntegracao> registros;
+    for (const int linha : lista.ordemExibicao) {
+        if (lista.linhas.value(linha, QStringLiteral("SELECIONADO")).toDouble() != 1)
+            continue;
+        registros.append(
+            {PreencheEsquerda(textoCampo(lista.linhas.value(linha, QStringLiteral("SEQUENCIAL_PEDIDO"))), 15,
+                              u' '),
+             textoCampo(lista.linhas.value(linha, QStringLiteral("SITUACAO"))), QStringLiteral("E")});
+    }
+    return registros;
+}
+
+void gravaPedidoIntegracao(db::Database& database, const QList<PedidoIntegracao>& registros,
+                           const QString& nomeArquivo, const std::function<void()>& aposRegistro) {
+    for (const PedidoIntegracao& registro : registros) {
+        try {
+            const double id = ProximoSequencial(database, QStringLiteral("NORAX_VEN.SQ_PEDIDO_INTEGRACAO"));
+            bool numero = false;
+            const double sequencialPedido = registro.numeroPedido.trimmed().toDouble(&numero);
+            if (!numero)
+                throw std::invalid_argument(QStringLiteral("'%1' não é um número de pedido válido")
+                                                .arg(registro.numeroPedido)
+                                                .toStdString());
+            database.execute(
+                QStringLiteral(R"(
+WITH ATUALIZADO AS (
+    UPDATE NORAX_VEN.PEDIDO_INTEGRACAO
+       SET SITUACAO_PEDIDO = :SITUACAO_PEDIDO,
+           SITUACAO_INTEGRACAO = :SITUACAO_INTEGRACAO,
+           NOME_ARQUIVO = :NOME_ARQUIVO
+     WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO
+    RETURNING 1)
+INSERT INTO NORAX_VEN.PEDIDO_INTEGRACAO
+       (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGRACAO, NOME_ARQUIVO)
+SELECT CAST(:ID_PEDIDO_INTEGRACAO AS NUMERIC), CAST(:SEQUENCIAL_PEDIDO AS NUMERIC),
+       CAST(:SITUACAO_PEDIDO AS VARCHAR), CAST(:SITUACAO_INTEGRACAO AS VARCHAR), CAST(:NOME_ARQUIVO AS VARCHAR)
+ WHERE NOT EXISTS (SELECT 1 FROM ATUALIZADO))"),
+                {{QStringLiteral("ID_PEDIDO_INTEGRACAO"), id},
+                 {QStringLiteral("SEQUENCIAL_PEDIDO"), sequencialPedido},
+                 {QStringLiteral("SITUACAO_PEDIDO"), textoOuNulo(registro.situacaoPedido)},
+                 {QStringLiteral("SITUACAO_INTEGRACAO"), textoOuNulo(registro.situacaoIntegracao)},
+                 {QStringLiteral("NOME_ARQUIVO"), textoOuNulo(nomeArquivo)}});
+        } catch (...) {
+            if (aposRegistro)
+                aposRegistro();
+            throw;
+        }
+        if (aposRegistro)
+            aposRegistro();
+    }
+}

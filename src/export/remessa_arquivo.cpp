@@ -1,0 +1,62 @@
+#include "export/remessa_arquivo.h"
+
+#include "export/nome_arquivo_remessa.h"
+#include "platform/ansi_text_file.h"
+#include "platform/format_settings.h"
+#include "platform/user_interaction.h"
+
+#include <QElapsedTimer>
+#include <cmath>
+
+namespace {
+
+// Repainting the panel for every row would cost more than writing the row.
+constexpr qint64 intervaloProgressoMs = 50;
+
+} // namespace
+
+QString gravaArquivoRemessa(db::Database& database, Progress& progresso, const QString& diretorio,
+                            const ConsultaRemessa& consulta, const ArquivoRemessa& arquivo,
+                            const std::function<QString(const db::Result& linhas, int linha)>& registro) {
+    QString caminho;
+    try {
+        const db::Result linhas = database.query(consulta.sql, consulta.parametros);
+        caminho = NomeArquivoRemessa(database, diretorio, arquivo.nomeBase);
+        // Closed when it goes out of scope, also on failure, keeping the lines already written.
+        AnsiTextFile texto(caminho);
+
+        progresso.start(QStringLiteral("Gerando arquivo ") + caminho + QStringLiteral("..."),
+                        linhas.rowCount());
+        QElapsedTimer desdeUltimo;
+        desdeUltimo.start();
+        for (int linha = 0; linha < linhas.rowCount(); ++linha) {
+            if (linha == 0 || desdeUltimo.elapsed() >= intervaloProgressoMs) {
+                progresso.step(linha);
+                desdeUltimo.restart();
+            }
+            texto.writeLine(registro(linhas, linha));
+        }
+        progresso.step(linhas.rowCount());
+        texto.close();
+
+        if (arquivo.escondeProgresso)
+            progresso.finish();
+        if (!arquivo.mensagemSucesso.isEmpty())
+            mostraInformacao(arquivo.mensagemSucesso);
+    } catch (const std::exception& erro) {
+        mostraErro(arquivo.mensagemErro + QString::fromUtf8(erro.what()));
+    }
+    return caminho;
+}
+
+QString textoCampo(const QVariant& valor) {
+    if (valor.isNull())
+        return {};
+    if (valor.typeId() == QMetaType::Double) {
+        // Codes of up to 15 digits and more arrive as doubles; they are written with all their digits.
+        const double numero = valor.toDouble();
+        if (std::floor(numero) == numero && std::abs(numero) <= 9007199254740992.0)
+            return QString::number(qlonglong(numero));
+    }
+    return formato::texto(valor);
+}

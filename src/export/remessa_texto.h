@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// Text rules shared by the fixed-width remittance writers.
+
+// Accented letters become plain ones; with `removeEspeciais` the punctuation and symbols the routing
+// programs reject are deleted as well. Letters outside the table (ê, û, ...) pass unchanged.
+QString RemoveAcentos(const QString& texto, bool removeEspeciais);
+QString Espacos(int quantidade);
+QString TrocaCaractere(const QString& texto, QChar de, QChar para);
+
+// A: text left-aligned and filled with blanks; N: right-aligned and filled with zeros.
+enum class TipoCampo { A, N };
+
+// Trims blanks and control characters at both ends, fills up to `tamanho` and, with `corta`, keeps
+// the first `tamanho` characters (a number that does not fit loses its right-hand end).
+QString FormataCampo(const QString& texto, TipoCampo tipo, int tamanho, bool corta);
