@@ -1,0 +1,198 @@
+#include "import/validacao_pedidos.h"
+
+#include "host/clausula_in.h"
+#include "host/database_helpers.h"
+#include "platform/format_settings.h"
+
+namespace {
+
+const QString SequenciaInconsistencia = QStringLiteral("NORAX_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON");
+
+db::Params pedidoDaEmpresa(double pedido, double codigo_empresa) {
+    return {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+            {QStringLiteral("CODIGO_EMPRESA"), codigo_empresa}};
+}
+
+// An empty plate matches no vehicle, as a null one would.
+QString sqlVeiculo(Roteirizador roteirizador) {
+    QString comparacao;
+    switch (roteirizador) {
+    case Roteirizador::Roadnet:
+        comparacao = QStringLiteral("REPLACE(REPLACE(TRIM(E.NUMERO_PLACA),'-', ''),' ','') = "
+                                    "NULLIF(REPLACE(REPLACE(TRIM(:placa),'-', ''),' ',''), '')");
+        break;
+    case Roteirizador::Visilog:
+        comparacao = QStringLiteral("REPLACE(REPLACE(E.NUMERO_PLACA,'-', ''),' ','') = "
+                                    "NULLIF(REPLACE(REPLACE(:placa,'-', ''),' ',''), '')");
+        break;
+    case Roteirizador::PathFind:
+        comparacao = QStringLiteral("REPLACE(TRIM(E.NUMERO_PLACA),'-', ' ') = "
+                                    "NULLIF(REPLACE(TRIM(:placa),'-', ' '), '')");
+        break;
+    }
+    // Ordered so that two active vehicles with one plate always give the same answer.
+    return QStringLiteral("SELECT E.CODIGO_EQUIPAMENTO\n"
+                          "  FROM NORAX_FRO.EQUIPAMENTO E\n"
+                          " WHERE ") +
+           comparacao +
+           QStringLiteral("\n   AND E.ATIVO_INATIVO = 'A'\n"
+                          " ORDER BY E.CODIGO_EQUIPAMENTO\n"
+                          " LIMIT 1");
+}
+
+} // namespace
+
+ValidacaoPedidos::ValidacaoPedidos(db::Database& database, Roteirizador roteirizador)
+    : database_(database), roteirizador_(roteirizador) {}
+
+void ValidacaoPedidos::iniciaImportacao() {
+    LimpaClausulaIn(database_, ChaveImportacao::Inconsistencias);
+    if (importacaoDeArquivo())
+        LimpaClausulaIn(database_, ChaveImportacao::Romaneios);
+    inconsistencias_.clear();
+}
+
+bool ValidacaoPedidos::pedidoNaoEhEmpresaCorrente(double romaneio, double pedido, double codigo_empresa,
+                                                  const QString& placa) {
+    const db::Result existe = database_.query(QStringLiteral("SELECT 1\n"
+                                                             "  FROM NORAX_VEN.PEDIDO P\n"
+                                                             " WHERE P.SEQUENCIAL_PEDIDO=:SEQUENCIAL_PEDIDO\n"
+                                                             "   AND P.CODIGO_EMPRESA=:CODIGO_EMPRESA"),
+                                              pedidoDaEmpresa(pedido, codigo_empresa));
+    if (!existe.isEmpty())
+        return false;
+    return falha(romaneio, pedido, codigo_empresa, placa,
+                 QStringLiteral("O pedido não é da empresa selecionada."));
+}
+
+bool ValidacaoPedidos::pedidoTemRomaneio(double romaneio, double pedido, double codigo_empresa,
+                                         const QString& placa) {
+    const db::Result vinculo = database_.query(
+        QStringLiteral("SELECT R.SEQUENCIAL_ROMANEIO\n"
+                       "  FROM NORAX_VEN.ROMANEIO R\n"
+                       "  JOIN NORAX_VEN.PEDIDO P ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
+                       " WHERE P.SEQUENCIAL_PEDIDO=:SEQUENCIAL_PEDIDO\n"
+                       "   AND P.CODIGO_EMPRESA=:CODIGO_EMPRESA"),
+        pedidoDaEmpresa(pedido, codigo_empresa));
+    if (vinculo.isEmpty())
+        return false;
+    return falha(romaneio, pedido, codigo_empresa, placa,
+                 QStringLiteral("O pedido já está vinculado ao romaneio ") +
+                     formato::texto(vinculo.value(0, QStringLiteral("SEQUENCIAL_ROMANEIO"))) + u'.');
+}
+
+bool ValidacaoPedidos::pedidoCancelado(double romaneio, double pedido, double codigo_empresa,
+                                       const QString& placa) {
+    const db::Result cancelado =
+        database_.query(QStringLiteral("SELECT 1\n"
+                                       "  FROM NORAX_VEN.PEDIDO P\n"
+                                       " WHERE P.SEQUENCIAL_PEDIDO=:SEQUENCIAL_PEDIDO\n"
+                                       "   AND P.CODIGO_EMPRESA=:CODIGO_EMPRESA\n"
+                                       "   AND P.SITUACAO IN ('C','R')"),
+                        pedidoDaEmpresa(pedido, codigo_empresa));
+    if (cancelado.isEmpty())
+        return false;
+    return falha(romaneio, pedido, codigo_empresa, placa,
+                 QStringLiteral("O pedido está cancelado ou reprovado."));
+}
+
+bool ValidacaoPedidos::pedidoInconsistente(double romaneio, double pedido, double codigo_empresa,
+                                           const QString& placa) {
+    return pedidoNaoEhEmpresaCorrente(romaneio, pedido, codigo_empresa, placa) ||
+           pedidoTemRomaneio(romaneio, pedido, codigo_empresa, placa) ||
+           pedidoCancelado(romaneio, pedido, codigo_empresa, placa);
+}
+
+double ValidacaoPedidos::codigoVeiculo(double romaneio, double codigo_empresa, const QString& placa) {
+    const db::Result veiculo = database_.query(sqlVeiculo(roteirizador_), {{QStringLiteral("placa"), placa}});
+    if (!veiculo.isEmpty())
+        return veiculo.value(0, QStringLiteral("CODIGO_EQUIPAMENTO")).toDouble();
+    registraInconsistencia(romaneio, 0, codigo_empresa, placa, QStringLiteral("Veículo não cadastrado."));
+    return 0;
+}
+
+void ValidacaoPedidos::limpaInconsistenciaPedido(double /*romaneio*/, double pedido) {
+    database_.execute(QStringLiteral("DELETE FROM NORAX_VEN.RETORNO_ROTEIRIZADOR_INCONSIS\n"
+                                     " WHERE SEQUENCIAL_PEDIDO =:SEQUENCIAL_PEDIDO"),
+                      {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
+}
+
+void ValidacaoPedidos::registraInconsistencia(double romaneio, double pedido, double codigo_empresa,
+                                              const QString& placa, const QString& descricao) {
+    Inconsistencia linha;
+    linha.idInconsistencia = ProximoSequencial(database_, SequenciaInconsistencia);
+    linha.sequencialRomaneio = romaneio;
+    linha.sequencialPedido = pedido;
+    linha.descricaoInconsistencia = descricao;
+    linha.codigoEmpresa = codigo_empresa;
+    linha.dataImportacao = DataHoraServidor(database_);
+    linha.placa = placa;
+
+    if (importacaoDeArquivo()) {
+        inconsistencias_.append(linha);
+    } else {
+        database_.execute(
+            QStringLiteral(
+                "INSERT INTO NORAX_VEN.RETORNO_ROTEIRIZADOR_INCONSIS\n"
+                "  (ID_INCONSISTENCIA, SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO, DESCRICAO_INCONSISTENCIA,\n"
+                "   CODIGO_EMPRESA, DATA_IMPORTACAO, PLACA)\n"
+                "VALUES\n"
+                "  (:ID_INCONSISTENCIA, :SEQUENCIAL_ROMANEIO, :SEQUENCIAL_PEDIDO, "
+                ":DESCRICAO_INCONSISTENCIA,\n"
+                "   :CODIGO_EMPRESA, :DATA_IMPORTACAO, :PLACA)"),
+            {{QStringLiteral("ID_INCONSISTENCIA"), linha.idInconsistencia},
+             {QStringLiteral("SEQUENCIAL_ROMANEIO"), romaneio},
+             {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+             {QStringLiteral("DESCRICAO_INCONSISTENCIA"), descricao},
+             {QStringLiteral("CODIGO_EMPRESA"), codigo_empresa},
+             // Visilog keeps the day only.
+             {QStringLiteral("DATA_IMPORTACAO"), linha.dataImportacao.date()},
+             {QStringLiteral("PLACA"), placa}});
+    }
+    InsereClausulaIn(database_, ChaveImportacao::Inconsistencias, linha.idInconsistencia);
+}
+
+bool ValidacaoPedidos::falha(double romaneio, double pedido, double codigo_empresa, const QString& placa,
+                             const QString& descricao) {
+    limpaInconsistenciaPedido(romaneio, pedido);
+    registraInconsistencia(romaneio, pedido, codigo_empresa, placa, descricao);
+    return true;
+}
+
+void ValidacaoPedidos::AjustaOrdemPedidos() {
+    database_.executeScript(
+        QStringLiteral("DO $$\n"
+                       "DECLARE\n"
+                       "    reg record;\n"
+                       "BEGIN\n"
+                       "    FOR reg IN (SELECT NUMERO FROM NORAX.CLAUSULA_IN WHERE CHAVE = %1) LOOP\n"
+                       "        CALL norax_ven.pkg_romaneio_ajusta_sequencia_pedidos(reg.numero);\n"
+                       "    END LOOP;\n"
+                       "END\n"
+                       "$$")
+            .arg(ChaveImportacao::Romaneios));
+}
+
+void ValidacaoPedidos::releInconsistencias() {
+    const db::Result linhas = database_.query(
+        QStringLiteral("SELECT R.ID_INCONSISTENCIA, R.SEQUENCIAL_ROMANEIO, R.SEQUENCIAL_PEDIDO,\n"
+                       "       R.DESCRICAO_INCONSISTENCIA, R.CODIGO_EMPRESA, R.DATA_IMPORTACAO, R.PLACA\n"
+                       "  FROM NORAX_VEN.RETORNO_ROTEIRIZADOR_INCONSIS R\n"
+                       " WHERE R.ID_INCONSISTENCIA IN (SELECT C.NUMERO FROM NORAX.CLAUSULA_IN C WHERE "
+                       "C.CHAVE = :CHAVE)\n"
+                       " ORDER BY R.SEQUENCIAL_PEDIDO"),
+        {{QStringLiteral("CHAVE"), ChaveImportacao::Inconsistencias}});
+    inconsistencias_.clear();
+    for (int row = 0; row < linhas.rowCount(); ++row) {
+        Inconsistencia linha;
+        linha.idInconsistencia = linhas.value(row, QStringLiteral("ID_INCONSISTENCIA")).toDouble();
+        linha.sequencialRomaneio = linhas.value(row, QStringLiteral("SEQUENCIAL_ROMANEIO")).toDouble();
+        linha.sequencialPedido = linhas.value(row, QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
+        linha.descricaoInconsistencia =
+            linhas.value(row, QStringLiteral("DESCRICAO_INCONSISTENCIA")).toString();
+        linha.codigoEmpresa = linhas.value(row, QStringLiteral("CODIGO_EMPRESA")).toDouble();
+        linha.dataImportacao = linhas.value(row, QStringLiteral("DATA_IMPORTACAO")).toDateTime();
+        linha.placa = linhas.value(row, QStringLiteral("PLACA")).toString();
+        inconsistencias_.append(linha);
+    }
+}
