@@ -3,6 +3,7 @@
 #include "support/test_database.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 

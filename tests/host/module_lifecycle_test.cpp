@@ -6,6 +6,8 @@
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QProcess>
 #include <libpq-fe.h>
 

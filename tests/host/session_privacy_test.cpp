@@ -3,6 +3,7 @@
 #include "support/test_database.h"
 
 #include <QCoreApplication>
+#include <libpq-fe.h>
 
 namespace {
 

@@ -10,6 +10,10 @@ struct Case {
     QStringList names;
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.sql;
+}
+
 class NamedParameters : public ::testing::TestWithParam<Case> {};
 
 TEST_P(NamedParameters, RewritesOnlyRealParameters) {
