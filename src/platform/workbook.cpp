@@ -22,15 +22,20 @@ void checkPosition(int row, int column) {
 } // namespace
 
 double serialExcel(const QDateTime& dateTime) {
-    const QDate date = dateTime.date();
-    if (!dateTime.isValid() || date.year() < 1900 || date.year() > 9999)
+    if (!dateTime.isValid())
+        invalid(QStringLiteral("Data inválida"));
+    return serialExcel(dateTime.date(), dateTime.time());
+}
+
+double serialExcel(const QDate& date, const QTime& time) {
+    if (!date.isValid() || date.year() < 1900 || date.year() > 9999)
         invalid(QStringLiteral("Data fora do intervalo aceito pela planilha: %1")
-                    .arg(dateTime.toString(Qt::ISODate)));
+                    .arg(date.toString(Qt::ISODate)));
     qint64 days = QDate(1899, 12, 30).daysTo(date);
     // Excel counts a 29/02/1900 that never existed, so serials before March 1900 are one lower.
     if (date < QDate(1900, 3, 1))
         --days;
-    return double(days) + dateTime.time().msecsSinceStartOfDay() / 86400000.0;
+    return double(days) + (time.isValid() ? time.msecsSinceStartOfDay() : 0) / 86400000.0;
 }
 
 Sheet::Sheet(const QString& name) : name_(name) {}
@@ -66,7 +71,10 @@ void Sheet::setNumber(int row, int column, double value, const QString& format) 
 }
 
 void Sheet::setDate(int row, int column, const QDate& date, const QString& format) {
-    setDateTime(row, column, QDateTime(date, QTime(0, 0)), format);
+    checkPosition(row, column);
+    const double serial = serialExcel(date);
+    const unsigned short f = formatIndex(format);
+    cellAt(row, column) = Cell{CellKind::Date, f, serial, {}};
 }
 
 void Sheet::setDateTime(int row, int column, const QDateTime& dateTime, const QString& format) {

@@ -86,5 +86,6 @@ private:
 
 // Excel's date serial (1900 date system) of a local date and time; std::invalid_argument before 1900.
 double serialExcel(const QDateTime& dateTime);
+double serialExcel(const QDate& date, const QTime& time = QTime(0, 0));
 
 } // namespace workbook
