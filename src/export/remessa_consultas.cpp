@@ -4,10 +4,11 @@ namespace {
 
 // Value, units, weight and CCO weight of one order item I of product PR (PR may be missing).
 // The divisor of the units of a product sold by weight can be zero when its weights were never
-// registered; such an item counts as one unit instead of failing the whole export.
+// registered; such an item counts as one unit instead of failing the whole export. A shipped item
+// without a boarding mode is not "B": its shipped figures count, as in the console's order lists.
 QString valoresItem(bool unidadesPorModoEmbarque) {
     const QString expedido = unidadesPorModoEmbarque
-                                 ? QStringLiteral("I.EXPEDIDO = 1 AND I.MODO_EMBARQUE <> 'B'")
+                                 ? QStringLiteral("I.EXPEDIDO = 1 AND I.MODO_EMBARQUE IS DISTINCT FROM 'B'")
                                  : QStringLiteral("I.EXPEDIDO = 1");
     return QStringLiteral(R"(
  CROSS JOIN LATERAL (
@@ -42,7 +43,7 @@ QString valoresItem(bool unidadesPorModoEmbarque) {
               END AS UNIDADES,
               PESO.PESO,
               CASE WHEN PR.TIPO_CLASSIFICACAO = 'CCO' THEN PESO.PESO ELSE 0 END AS PESO_CCO
-         FROM (SELECT CASE WHEN I.EXPEDIDO = 1 AND I.MODO_EMBARQUE <> 'B' THEN
+         FROM (SELECT CASE WHEN I.EXPEDIDO = 1 AND I.MODO_EMBARQUE IS DISTINCT FROM 'B' THEN
                              CASE WHEN COALESCE(I.QUANTIDADE_PESO, 0) <> 0 THEN I.QUANTIDADE_PESO
                                   ELSE I.QUANTIDADE END
                            WHEN I.TIPO_UNIDADE_MEDIDA = 'U'
