@@ -147,7 +147,7 @@ const QString agrupamento = QStringLiteral(
 const QString Q_Empresa = QStringLiteral(R"SQL(
 SELECT /*PRG #9009*/ *
   FROM (SELECT e.codigo_empresa,
-               to_char(e.codigo_empresa, 'FM00') || ' - ' || e.razao_social AS razao_social
+               to_char(e.codigo_empresa, 'FM9999999900') || ' - ' || e.razao_social AS razao_social
           FROM norax_fis.empresa e
          WHERE norax.permissao_empresa(e.codigo_empresa) = 1) empresas
  ORDER BY codigo_empresa
