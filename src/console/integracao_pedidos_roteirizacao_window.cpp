@@ -1,15 +1,462 @@
 #include "console/integracao_pedidos_roteirizacao_window.h"
 
+#include "console/console_layout.h"
+#include "console/pedidos_grid_columns.h"
+#include "console/pedidos_queries.h"
+#include "export/exportacao_remessa.h"
+#include "export/pedido_integracao.h"
+#include "host/database_helpers.h"
+#include "host/event_guard.h"
+#include "host/grid_export.h"
+#include "import/importacao_roadnet_rotas_window.h"
+#include "platform/data_grid_widget.h"
+#include "platform/database.h"
+#include "platform/grid_printer.h"
 #include "platform/user_interaction.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+// Every handler runs guarded: errors reach the error dialog, never Qt's event loop.
+template <typename F> auto guarded(F f) {
+    return [f] { runGuarded(f); };
+}
+
+QToolButton* bottomButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setMinimumWidth(110);
+    return button;
+}
+
+DataGrid* makeGrid(QWidget* parent, const QString& name, const QList<GridColumn>& columns) {
+    auto* grid = new DataGrid(parent);
+    grid->setObjectName(name);
+    grid->setColumns(columns);
+    return grid;
+}
+
+void setRedWhen(DataGrid* grid, QStringList situations) {
+    GridModel* model = grid->model();
+    model->setRowTextColor([model, situations](int row) {
+        const QString situation = model->value(row, QStringLiteral("SITUACAO")).toString();
+        return situations.contains(situation) ? QColor(Qt::red) : QColor(Qt::black);
+    });
+}
+
+} // namespace
+
+void ConsoleProgress::start(const QString& caption, int total) {
+    label_->setText(caption);
+    bar_->setRange(0, std::max(total, 0));
+    bar_->setValue(0);
+    panel_->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ConsoleProgress::step(int position) {
+    bar_->setValue(position);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ConsoleProgress::finish() {
+    bar_->setValue(bar_->maximum());
+}
+
 TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(db::Database& database, QWidget* parent)
-    : QWidget(parent, Qt::Window), database_(database) {
+    : TF_Single_Form5(parent), database_(database), progress_(nullptr, nullptr, nullptr) {
     setObjectName(QStringLiteral("F_IntegracaoPedidosRoteirizacao"));
     setWindowTitle(QStringLiteral("Integração Roteirização"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    FormCreate();
+    montaTela();
+    progress_ = ConsoleProgress(pnlProgressBar, cxProgressBar, cxLblProgressBar);
+    pgPedidos->setCurrentWidget(tabPedidoPendente);
+}
+
+TF_IntegracaoPedidosRoteirizacao::~TF_IntegracaoPedidosRoteirizacao() = default;
+
+void TF_IntegracaoPedidosRoteirizacao::montaTela() {
+    B_Localizar = addToolButton(QStringLiteral("B_Localizar"), QStringLiteral("&Localizar"),
+                                QStringLiteral("Localizar Pedidos"));
+    B_Gerar = addToolButton(QStringLiteral("B_Gerar"), QStringLiteral("&Gerar"),
+                            QStringLiteral("Gerar Arquivo Exportação"));
+    B_ProcessarRetorno =
+        addToolButton(QStringLiteral("B_ProcessarRetorno"), QStringLiteral("&Processar Retorno"),
+                      QStringLiteral("Processar Arquivo de Retorno"));
+    B_ProcessarRetorno->setFixedWidth(110);
+    connect(B_Localizar, &QToolButton::clicked, this, guarded([this] { B_LocalizarClick(); }));
+    connect(B_Gerar, &QToolButton::clicked, this, guarded([this] { B_GerarClick(); }));
+    connect(B_ProcessarRetorno, &QToolButton::clicked, this, guarded([this] { B_ProcessarRetornoClick(); }));
+
+    auto* layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(4, 4, 4, 4);
+    pgPrincipal = new QTabWidget(clientArea());
+    pgPrincipal->setObjectName(QStringLiteral("pgPrincipal"));
+    layout->addWidget(pgPrincipal, 1);
+
+    tabPedidos = montaAbaPedidos();
+    pgPrincipal->addTab(tabPedidos, QStringLiteral("Pedidos"));
+
+    tbCargaInicial = new QWidget(pgPrincipal);
+    tbCargaInicial->setObjectName(QStringLiteral("tbCargaInicial"));
+    auto* cargaLayout = new QVBoxLayout(tbCargaInicial);
+    pgCargaInicial = new QTabWidget(tbCargaInicial);
+    pgCargaInicial->setObjectName(QStringLiteral("pgCargaInicial"));
+    cargaLayout->addWidget(pgCargaInicial);
+    for (auto [page, name, caption] : {std::tuple{&tbProdutos, "tbProdutos", "Produtos"},
+                                       std::tuple{&tbVeiculos, "tbVeiculos", "Veículos"},
+                                       std::tuple{&tbCargaClientes, "tbCargaClientes", "Clientes"}}) {
+        *page = new QWidget(pgCargaInicial);
+        (*page)->setObjectName(QString::fromUtf8(name));
+        pgCargaInicial->addTab(*page, QString::fromUtf8(caption));
+    }
+    pgPrincipal->addTab(tbCargaInicial, QStringLiteral("Carga Inicial"));
+    connect(pgPrincipal, &QTabWidget::currentChanged, this, guarded([this] {
+                if (pgPrincipal->currentWidget() == tabPedidos)
+                    tabPedidosShow();
+                pgPrincipalChange();
+            }));
+
+    pnlProgressBar = new QFrame(clientArea());
+    pnlProgressBar->setObjectName(QStringLiteral("pnlProgressBar"));
+    auto* progressLayout = new QVBoxLayout(pnlProgressBar);
+    cxLblProgressBar = new QLabel(pnlProgressBar);
+    cxLblProgressBar->setObjectName(QStringLiteral("cxLblProgressBar"));
+    cxLblProgressBar->setAlignment(Qt::AlignCenter);
+    cxLblProgressBar->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
+    cxProgressBar = new QProgressBar(pnlProgressBar);
+    cxProgressBar->setObjectName(QStringLiteral("cxProgressBar"));
+    progressLayout->addWidget(cxLblProgressBar);
+    progressLayout->addWidget(cxProgressBar);
+    pnlProgressBar->hide();
+    layout->addWidget(pnlProgressBar);
+}
+
+QWidget* TF_IntegracaoPedidosRoteirizacao::montaAbaPedidos() {
+    auto* page = new QWidget(pgPrincipal);
+    page->setObjectName(QStringLiteral("tabPedidos"));
+    auto* layout = new QVBoxLayout(page);
+
+    pnlTop = new QFrame(page);
+    pnlTop->setObjectName(QStringLiteral("pnlTop"));
+    auto* top = new QHBoxLayout(pnlTop);
+    top->addWidget(new QLabel(QStringLiteral("Empresa"), pnlTop));
+    cmbEmpresa = new QComboBox(pnlTop);
+    cmbEmpresa->setObjectName(QStringLiteral("cmbEmpresa"));
+    cmbEmpresa->setMinimumWidth(320);
+    top->addWidget(cmbEmpresa);
+    top->addSpacing(16);
+    top->addWidget(new QLabel(QStringLiteral("Período"), pnlTop));
+    for (auto [editor, name] :
+         {std::pair{&edtDataInicial, "edtDataInicial"}, std::pair{&edtDataFinal, "edtDataFinal"}}) {
+        *editor = new QDateEdit(pnlTop);
+        (*editor)->setObjectName(QString::fromUtf8(name));
+        (*editor)->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        (*editor)->setCalendarPopup(true);
+        top->addWidget(*editor);
+    }
+    top->addStretch();
+    layout->addWidget(pnlTop);
+    connect(cmbEmpresa, qOverload<int>(&QComboBox::activated), this,
+            guarded([this] { cmbEmpresaCloseUp(); }));
+
+    pgPedidos = new QTabWidget(page);
+    pgPedidos->setObjectName(QStringLiteral("pgPedidos"));
+    layout->addWidget(pgPedidos, 1);
+
+    auto tab = [this](QWidget** widget, const char* name, const char* caption, DataGrid* grid) {
+        *widget = new QWidget(pgPedidos);
+        (*widget)->setObjectName(QString::fromUtf8(name));
+        auto* tabLayout = new QVBoxLayout(*widget);
+        grid->setParent(*widget);
+        tabLayout->addWidget(grid, 1);
+        auto* buttons = new QHBoxLayout();
+        tabLayout->addLayout(buttons);
+        pgPedidos->addTab(*widget, QString::fromUtf8(caption));
+        return buttons;
+    };
+
+    cxGridPendentes = makeGrid(page, QStringLiteral("cxGridPendentes"), colunasPendentes());
+    setRedWhen(cxGridPendentes, {QStringLiteral("C")});
+    QHBoxLayout* pendentes = tab(&tabPedidoPendente, "tabPedidoPendente", "Pendentes", cxGridPendentes);
+    cxGridInconsistentes = makeGrid(page, QStringLiteral("cxGridInconsistentes"), colunasInconsistentes());
+    QHBoxLayout* inconsistentes =
+        tab(&tabPedidosInconsistente, "tabPedidosInconsistente", "Inconsistentes", cxGridInconsistentes);
+    cxGridEnviados = makeGrid(page, QStringLiteral("cxGridEnviados"), colunasEnviados());
+    setRedWhen(cxGridEnviados, {QStringLiteral("C"), QStringLiteral("R")});
+    QHBoxLayout* enviados = tab(&tabPedidoEnviado, "tabPedidoEnviado", "Enviados", cxGridEnviados);
+    cxGridRota = makeGrid(page, QStringLiteral("cxGridRota"), colunasRetorno());
+    tab(&tabPedidoRoteirizado, "tabPedidoRoteirizado", "Roteirizados", cxGridRota);
+
+    const QString conferencia = QStringLiteral("Gerar arquivo de Conferência no Excel");
+    struct Selection {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        int how;
+    };
+    const Selection selections[] = {{"b_SelecionarTodos", "Selecionar Todos", "Selecionar Todos", Selecionar},
+                                    {"b_DesmarcarTodos", "Desmarcar Todos", "Desmarcar Todos", Desmarcar},
+                                    {"b_InverterSelecao", "Inverter Seleção", "Inverter Seleção", Inverter}};
+    for (const Selection& s : selections) {
+        const int how = s.how;
+        QToolButton* pending = bottomButton(tabPedidoPendente, QString::fromUtf8(s.name),
+                                            QString::fromUtf8(s.caption), QString::fromUtf8(s.hint));
+        connect(pending, &QToolButton::clicked, this, guarded([this, how] { marcaPendentes(how); }));
+        pendentes->addWidget(pending);
+        QToolButton* sent =
+            bottomButton(tabPedidoEnviado, QString::fromUtf8(s.name) + QStringLiteral("Enviados"),
+                         QString::fromUtf8(s.caption), QString::fromUtf8(s.hint));
+        connect(sent, &QToolButton::clicked, this, guarded([this, how] { marcaEnviados(how); }));
+        enviados->addWidget(sent);
+    }
+    QToolButton* excel = bottomButton(tabPedidoPendente, QStringLiteral("btnExportaExcel"),
+                                      QStringLiteral("Excel"), conferencia);
+    connect(excel, &QToolButton::clicked, this, guarded([this] { btnExportaExcelClick(); }));
+    pendentes->addWidget(excel);
+    pendentes->addStretch();
+    QToolButton* sentExcel =
+        bottomButton(tabPedidoEnviado, QStringLiteral("SpeedButton1"), QStringLiteral("Excel"), conferencia);
+    connect(sentExcel, &QToolButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
+    enviados->addWidget(sentExcel);
+    enviados->addStretch();
+    QToolButton* print = bottomButton(tabPedidosInconsistente, QStringLiteral("SpeedButton3"),
+                                      QStringLiteral("Imprimir"), QString());
+    connect(print, &QToolButton::clicked, this, guarded([this] { SpeedButton3Click(); }));
+    inconsistentes->addWidget(print);
+    inconsistentes->addStretch();
+    return page;
 }
 
 void TF_IntegracaoPedidosRoteirizacao::exibeModal() {
     setWindowState(windowState() | Qt::WindowMaximized);
     userInteraction().showModal(this);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::showEvent(QShowEvent* event) {
+    TF_Single_Form5::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    runGuarded([this] { FormShow(); });
+}
+
+QVariant TF_IntegracaoPedidosRoteirizacao::parametro(const QString& field) const {
+    if (parametros_.isEmpty() || !parametros_.hasColumn(field))
+        return {};
+    return parametros_.value(0, field);
+}
+
+int TF_IntegracaoPedidosRoteirizacao::layoutExportacaoDados() const {
+    return parametro(QStringLiteral("LAYOUT_EXPORTACAO_DADOS")).toInt();
+}
+
+double TF_IntegracaoPedidosRoteirizacao::codigoEmpresa() const {
+    return cmbEmpresa->currentData().toDouble();
+}
+
+QDate TF_IntegracaoPedidosRoteirizacao::dataInicial() const {
+    return edtDataInicial->date();
+}
+
+QDate TF_IntegracaoPedidosRoteirizacao::dataFinal() const {
+    return edtDataFinal->date();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::setTabVisible(QTabWidget* pages, QWidget* page, bool visible) {
+    pages->setTabVisible(pages->indexOf(page), visible);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::FormShow() {
+    empresas_ = consultas::abreEmpresas(database_);
+    cmbEmpresa->clear();
+    for (int row = 0; row < empresas_.rowCount(); ++row)
+        cmbEmpresa->addItem(empresas_.value(row, QStringLiteral("RAZAO_SOCIAL")).toString(),
+                            empresas_.value(row, QStringLiteral("CODIGO_EMPRESA")));
+    cmbEmpresa->setCurrentIndex(cmbEmpresa->findData(EmpresaCorrente(database_).toDouble()));
+    reabreParametros();
+
+    const QDate hoje = DataHoraServidor(database_).date();
+    edtDataInicial->setDate(hoje.addDays(-30));
+    edtDataFinal->setDate(hoje);
+
+    const ConsoleLayout layout = consoleLayout(layoutExportacaoDados());
+    setWindowTitle(layout.caption);
+    if (layout.ravex) {
+        setTabVisible(pgCargaInicial, tbProdutos, false);
+        setTabVisible(pgCargaInicial, tbCargaClientes, false);
+        B_Gerar->setText(QStringLiteral("Enviar"));
+    }
+
+    pgPrincipal->setCurrentWidget(tabPedidos);
+    pgPedidos->setCurrentWidget(tabPedidoPendente);
+    pnlProgressBar->hide();
+    // Both pages have been shown once, as the user will find them.
+    pgPrincipal->setCurrentWidget(tbCargaInicial);
+    pgPrincipal->setCurrentWidget(tabPedidos);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::reabreParametros() {
+    parametros_ = consultas::abreParametros(database_, codigoEmpresa());
+    Q_ParametrosAfterOpen();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::Q_ParametrosAfterOpen() {
+    const ConsoleLayout layout = consoleLayout(layoutExportacaoDados());
+    B_ProcessarRetorno->setVisible(layout.processarRetorno);
+    setTabVisible(pgPedidos, tabPedidoRoteirizado, layout.processarRetorno);
+    setTabVisible(pgPrincipal, tbCargaInicial, layout.cargaInicial);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::cmbEmpresaCloseUp() {
+    reabreParametros();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::pgPrincipalChange() {
+    if (pgPrincipal->currentWidget() == tbCargaInicial && layoutExportacaoDados() == 5) {
+        setTabVisible(pgCargaInicial, tbCargaClientes, true);
+        setTabVisible(pgCargaInicial, tbProdutos, true);
+        setTabVisible(pgCargaInicial, tbVeiculos, false);
+    }
+}
+
+void TF_IntegracaoPedidosRoteirizacao::tabPedidosShow() {
+    pgPedidos->setCurrentWidget(tabPedidoPendente);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::B_LocalizarClick() {
+    if (pgPrincipal->currentWidget() != tbCargaInicial) {
+        const double empresa = codigoEmpresa();
+        QWidget* active = pgPedidos->currentWidget();
+        if (active == tabPedidoPendente)
+            cxGridPendentes->setRows(
+                consultas::abrePedidosPendentes(database_, empresa, dataInicial(), dataFinal()));
+        else if (active == tabPedidoEnviado)
+            cxGridEnviados->setRows(
+                consultas::abrePedidosEnviados(database_, empresa, dataInicial(), dataFinal()));
+        else if (active == tabPedidosInconsistente)
+            cxGridInconsistentes->setRows(
+                consultas::abrePedidosInconsistentes(database_, empresa, dataInicial(), dataFinal()));
+    }
+    cxGridRota->setRows(consultas::abreRetornos(database_, codigoEmpresa(), dataInicial(), dataFinal()));
+    pnlProgressBar->hide();
+    repaint();
+    emit pesquisou();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::marca(DataGrid* grid, int how) {
+    const DataGrid::TickAction action = how == Selecionar  ? DataGrid::TickAction::Check
+                                        : how == Desmarcar ? DataGrid::TickAction::Uncheck
+                                                           : DataGrid::TickAction::Invert;
+    grid->tickDisplayedRows(QStringLiteral("SELECIONADO"), action);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::marcaPendentes(int how) {
+    marca(cxGridPendentes, how);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::marcaEnviados(int how) {
+    marca(cxGridEnviados, how);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::btnExportaExcelClick() {
+    if (cxGridPendentes->model()->rowCount() > 0)
+        ExportaGridExcel(*cxGridPendentes);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::SpeedButton1Click() {
+    if (cxGridEnviados->model()->rowCount() > 0)
+        ExportaGridExcel(*cxGridEnviados);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::SpeedButton3Click() {
+    if (cxGridInconsistentes->model()->rowCount() == 0) {
+        mostraAviso(QStringLiteral("ATENÇÃO! Não existem dados inconsistentes visíveis para a impressão"));
+        return;
+    }
+    // A4 landscape, 12.7 mm margins, 6.35 mm header and footer, grey headings, fitted to the width.
+    GridPrinter PrintGridInconsistentes(*cxGridInconsistentes, GridPrintOptions{});
+    PrintGridInconsistentes.preview(this);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
+    cxProgressBar->setValue(0);
+    cxLblProgressBar->clear();
+    pnlProgressBar->show();
+    repaint();
+    // Whatever happens, the list comes back to life and the panel goes away.
+    struct Restore {
+        TF_IntegracaoPedidosRoteirizacao* console;
+        ~Restore() {
+            console->cxGridPendentes->setEnabled(true);
+            console->pnlProgressBar->hide();
+        }
+    } restore{this};
+    cxGridPendentes->setEnabled(false);
+
+    ExportacaoRemessa exportacao(database_, progress_, parametros_);
+    QWidget* page = pgPedidos->currentWidget();
+    bool buscar = false;
+    try {
+        if (page == tabPedidoPendente) {
+            buscar = true;
+            exportacao.geraArquivosRemessa(
+                ListaPedidos{cxGridPendentes->model()->rows(), cxGridPendentes->displayedRows()});
+        } else if (page == tabPedidoEnviado) {
+            buscar = exportacao.reenviaArquivosRemessa(
+                ListaPedidos{cxGridEnviados->model()->rows(), cxGridEnviados->displayedRows()});
+        }
+    } catch (...) {
+        // Orders already booked must leave the lists they were in.
+        if (exportacao.listasAlteradas())
+            B_LocalizarClick();
+        throw;
+    }
+    if (buscar || exportacao.listasAlteradas())
+        B_LocalizarClick();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
+    if (!confirma(QStringLiteral("Deseja Confirmar o Processo de Retorno?")))
+        return;
+    const int layout = layoutExportacaoDados();
+    if (layout < 2 || layout > 5)
+        return;
+    if (codigoEmpresa() == 0) {
+        mostraInformacao(QStringLiteral("Atenção! Selecione a empresa que deseja fazer a importação."));
+        if (cmbEmpresa->isEnabled() && cmbEmpresa->isVisible())
+            cmbEmpresa->setFocus();
+        return;
+    }
+    if (layout != 5) {
+        mostraAviso(QStringLiteral("A importação do retorno do layout \"%1\" ainda não está disponível.")
+                        .arg(consoleLayout(layout).caption));
+        return;
+    }
+    const QString arquivo = userInteraction().openFileName(
+        QString(), filtroQt(QStringLiteral("Arquivos de Texto (*.txt)|*.TXT")), QString());
+    if (arquivo.isEmpty())
+        return;
+    auto importador = std::make_unique<TF_ImportacaoRoadnetRotas>(
+        database_, progress_, parametro(QStringLiteral("FRETE_PADRAO")), this);
+    const QVariant pedagio = parametro(QStringLiteral("ID_TIPO_DESPESA_PEDAGIO"));
+    importador->idTipoDespesaPedagio = pedagio.isNull() ? QVariant(0) : pedagio;
+    const double resultado = importador->processaRetorno(arquivo, int(codigoEmpresa()));
+    if (resultado == 0)
+        userInteraction().showModal(importador.get());
+    cxGridRota->setRows(consultas::abreRetornos(database_, codigoEmpresa(), dataInicial(), dataFinal()));
 }

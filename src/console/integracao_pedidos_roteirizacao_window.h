@@ -1,25 +1,120 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include "host/single_form5_window.h"
+#include "platform/progress.h"
+#include "platform/query_result.h"
 
+#include <QDate>
+#include <QPointer>
+
+class DataGrid;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QTabWidget;
+class QToolButton;
 namespace db {
 class Database;
 }
 
-// The routing integration console.
-class TF_IntegracaoPedidosRoteirizacao : public QWidget {
+// The console's progress panel as long work sees it.
+class ConsoleProgress : public Progress {
+public:
+    ConsoleProgress(QFrame* panel, QProgressBar* bar, QLabel* label)
+        : panel_(panel), bar_(bar), label_(label) {}
+    void start(const QString& caption, int total) override;
+    void step(int position) override;
+    void finish() override;
+
+private:
+    QFrame* panel_;
+    QProgressBar* bar_;
+    QLabel* label_;
+};
+
+// The routing integration console: company, period, the order lists and the actions on them.
+class TF_IntegracaoPedidosRoteirizacao : public TF_Single_Form5 {
     Q_OBJECT
 public:
     explicit TF_IntegracaoPedidosRoteirizacao(db::Database& database, QWidget* parent = nullptr);
+    ~TF_IntegracaoPedidosRoteirizacao() override;
 
     // Shows the console maximised and waits until the user closes it.
     void exibeModal();
 
+    // What the windows of the actions read of the console.
     db::Database& database() { return database_; }
+    const db::Result& Q_Parametros() const { return parametros_; }
+    QVariant parametro(const QString& field) const;
+    int layoutExportacaoDados() const;
+    double codigoEmpresa() const;
+    QDate dataInicial() const;
+    QDate dataFinal() const;
+    Progress& progresso() { return progress_; }
+
+    void FormShow();
+    void cmbEmpresaCloseUp();
+    void Q_ParametrosAfterOpen();
+    void pgPrincipalChange();
+    void tabPedidosShow();
+    void B_LocalizarClick();
+    void B_GerarClick();
+    void B_ProcessarRetornoClick();
+    void marcaPendentes(int how);
+    void marcaEnviados(int how);
+    void btnExportaExcelClick();
+    void SpeedButton1Click();
+    void SpeedButton3Click();
+
+    enum Marca { Selecionar = 1, Desmarcar = 0, Inverter = -1 };
+
+    QToolButton* B_Localizar = nullptr;
+    QToolButton* B_Gerar = nullptr;
+    QToolButton* B_ProcessarRetorno = nullptr;
+    QTabWidget* pgPrincipal = nullptr;
+    QWidget* tabPedidos = nullptr;
+    QWidget* tbCargaInicial = nullptr;
+    QFrame* pnlTop = nullptr;
+    QComboBox* cmbEmpresa = nullptr;
+    QDateEdit* edtDataInicial = nullptr;
+    QDateEdit* edtDataFinal = nullptr;
+    QTabWidget* pgPedidos = nullptr;
+    QWidget* tabPedidoPendente = nullptr;
+    QWidget* tabPedidosInconsistente = nullptr;
+    QWidget* tabPedidoEnviado = nullptr;
+    QWidget* tabPedidoRoteirizado = nullptr;
+    DataGrid* cxGridPendentes = nullptr;
+    DataGrid* cxGridInconsistentes = nullptr;
+    DataGrid* cxGridEnviados = nullptr;
+    DataGrid* cxGridRota = nullptr;
+    QTabWidget* pgCargaInicial = nullptr;
+    QWidget* tbProdutos = nullptr;
+    QWidget* tbVeiculos = nullptr;
+    QWidget* tbCargaClientes = nullptr;
+    QFrame* pnlProgressBar = nullptr;
+    QProgressBar* cxProgressBar = nullptr;
+    QLabel* cxLblProgressBar = nullptr;
+
+signals:
+    void pesquisou();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void montaTela();
+    QWidget* montaAbaPedidos();
+    void reabreParametros();
+    void setTabVisible(QTabWidget* pages, QWidget* page, bool visible);
+    void marca(DataGrid* grid, int how);
+
     db::Database& database_;
+    db::Result empresas_;
+    db::Result parametros_;
+    ConsoleProgress progress_;
+    bool shown_ = false;
 };
 
 // The console made by the latest call of the host's console entry point.
