@@ -159,6 +159,8 @@ SELECT *
  WHERE codigo_empresa = :CODIGO_EMPRESA
 )SQL");
 
+// A cancelled order that was already sent is left out: the writers have no way to pass a
+// cancellation on, and exporting it again would send it as a live order.
 const QString Q_Pedidos = monta(R"SQL(
 SELECT 0 AS selecionado,
        ped.sequencial_pedido,
