@@ -7,6 +7,8 @@ class LayoutPathfind : public LayoutRoteirizador {
 public:
     LayoutPathfind();
 
+    bool exportacaoDisponivel() const override { return true; }
+
     bool geraArquivosRemessa(ExportacaoRemessa& exportacao, const ListaPedidos& pendentes) const override;
     bool reenviaArquivosRemessa(ExportacaoRemessa& exportacao, const ListaPedidos& enviados) const override;
 

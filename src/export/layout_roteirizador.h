@@ -17,6 +17,9 @@ public:
     // The console's caption for this layout.
     const QString& legenda() const { return legenda_; }
 
+    // False while "&Gerar" only tells the user that this layout's export is not written yet.
+    virtual bool exportacaoDisponivel() const { return false; }
+
     // "&Gerar" on the pending and on the sent list. True when orders were booked as sent, so the
     // lists must be searched again.
     virtual bool geraArquivosRemessa(ExportacaoRemessa& exportacao, const ListaPedidos& pendentes) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/user_interaction.h"
+#include "support/qt_printers.h"
 
 #include <QList>
 #include <QStringList>

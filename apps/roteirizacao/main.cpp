@@ -1,0 +1,348 @@
+// The console's actions from the command line, for scheduled and scripted runs: the same logic the
+// windows run, answering the confirmations itself and printing every message the console would show.
+#include "terminal_interaction.h"
+
+#include "console/pedidos_grid_columns.h"
+#include "console/pedidos_queries.h"
+#include "export/exportacao_remessa.h"
+#include "export/layout_roteirizador.h"
+#include "host/database_helpers.h"
+#include "import/importacao_roadnet.h"
+#include "platform/database.h"
+#include "platform/format_settings.h"
+#include "platform/grid_model.h"
+#include "platform/silent_abort.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+enum ExitCode { Feito = 0, Falhou = 1, UsoIncorreto = 2, ImportacaoRecusada = 3 };
+
+const char* const usage =
+    "uso: roteirizacao [--banco CONNINFO] --empresa N [--de DD/MM/AAAA] [--ate DD/MM/AAAA] COMANDO [opções]\n"
+    "\n"
+    "  pedidos pendentes|inconsistentes|enviados   a lista que o console mostra para a empresa e o período\n"
+    "  exportar (--todos | --pedidos N[,N...]) [--reenviar]\n"
+    "                                              marca esses pedidos (\"--reenviar\": na lista de "
+    "enviados)\n"
+    "                                              e executa \"&Gerar\" para o layout da empresa\n"
+    "  importar --arquivo CAMINHO                  executa \"&Processar Retorno\" com esse arquivo\n"
+    "  retornos                                    a lista \"Roteirizados\"\n"
+    "\n"
+    "  --banco: string de conexão da libpq; sem ela valem as variáveis PG* do ambiente.\n"
+    "  Saída: 0 concluído; 1 a ação terminou com erro; 2 uso incorreto; 3 importação recusada por\n"
+    "  inconsistências.\n";
+
+struct Opcoes {
+    QString banco;
+    std::optional<double> empresa;
+    std::optional<QDate> de, ate;
+    QStringList posicionais;
+    bool todos = false;
+    bool reenviar = false;
+    std::optional<QList<double>> pedidos;
+    QString arquivo;
+};
+
+struct ErroDeUso {
+    QString texto;
+};
+
+QString valorDe(const QStringList& args, int& i, const QString& nome, const QString& inline_) {
+    if (!inline_.isNull())
+        return inline_;
+    if (i + 1 >= args.size())
+        throw ErroDeUso{QStringLiteral("falta o valor de %1").arg(nome)};
+    return args[++i];
+}
+
+QDate data(const QString& texto, const QString& nome) {
+    const auto lida = formato::lerData(texto);
+    if (!lida || texto.trimmed().size() != 10)
+        throw ErroDeUso{QStringLiteral("%1: data inválida \"%2\" (use DD/MM/AAAA)").arg(nome, texto)};
+    return *lida;
+}
+
+Opcoes leOpcoes(const QStringList& args) {
+    Opcoes o;
+    for (int i = 1; i < args.size(); ++i) {
+        QString arg = args[i];
+        QString inline_;
+        if (arg.startsWith(QStringLiteral("--")) && arg.contains(u'=')) {
+            inline_ = arg.section(u'=', 1);
+            arg = arg.section(u'=', 0, 0);
+        }
+        if (arg == QStringLiteral("--banco")) {
+            o.banco = valorDe(args, i, arg, inline_);
+        } else if (arg == QStringLiteral("--empresa")) {
+            bool ok = false;
+            const QString texto = valorDe(args, i, arg, inline_);
+            const qlonglong codigo = texto.toLongLong(&ok);
+            if (!ok || codigo <= 0)
+                throw ErroDeUso{QStringLiteral("--empresa: código inválido \"%1\"").arg(texto)};
+            o.empresa = double(codigo);
+        } else if (arg == QStringLiteral("--de")) {
+            o.de = data(valorDe(args, i, arg, inline_), arg);
+        } else if (arg == QStringLiteral("--ate")) {
+            o.ate = data(valorDe(args, i, arg, inline_), arg);
+        } else if (arg == QStringLiteral("--todos") && inline_.isNull()) {
+            o.todos = true;
+        } else if (arg == QStringLiteral("--reenviar") && inline_.isNull()) {
+            o.reenviar = true;
+        } else if (arg == QStringLiteral("--pedidos")) {
+            QList<double> numeros;
+            for (const QString& parte : valorDe(args, i, arg, inline_).split(u',')) {
+                bool ok = false;
+                const qlonglong numero = parte.trimmed().toLongLong(&ok);
+                if (!ok || numero <= 0)
+                    throw ErroDeUso{QStringLiteral("--pedidos: número de pedido inválido \"%1\"").arg(parte)};
+                numeros << double(numero);
+            }
+            o.pedidos = numeros;
+        } else if (arg == QStringLiteral("--arquivo")) {
+            o.arquivo = valorDe(args, i, arg, inline_);
+        } else if (arg.startsWith(u'-')) {
+            throw ErroDeUso{QStringLiteral("opção desconhecida %1").arg(args[i])};
+        } else {
+            o.posicionais << arg;
+        }
+    }
+    if (!o.empresa)
+        throw ErroDeUso{QStringLiteral("falta --empresa")};
+    if (o.posicionais.isEmpty())
+        throw ErroDeUso{QStringLiteral("falta o comando")};
+
+    const QString comando = o.posicionais.first();
+    const bool exportar = comando == QStringLiteral("exportar");
+    if ((o.todos || o.pedidos || o.reenviar) && !exportar)
+        throw ErroDeUso{QStringLiteral("--todos, --pedidos e --reenviar valem só para exportar")};
+    if (!o.arquivo.isNull() && comando != QStringLiteral("importar"))
+        throw ErroDeUso{QStringLiteral("--arquivo vale só para importar")};
+    if (comando == QStringLiteral("pedidos")) {
+        static const QStringList listas{QStringLiteral("pendentes"), QStringLiteral("inconsistentes"),
+                                        QStringLiteral("enviados")};
+        if (o.posicionais.size() != 2 || !listas.contains(o.posicionais[1]))
+            throw ErroDeUso{QStringLiteral("pedidos: diga pendentes, inconsistentes ou enviados")};
+    } else if (exportar) {
+        if (o.posicionais.size() != 1 || o.todos == o.pedidos.has_value())
+            throw ErroDeUso{QStringLiteral("exportar: use --todos ou --pedidos N[,N...]")};
+    } else if (comando == QStringLiteral("importar")) {
+        if (o.posicionais.size() != 1 || o.arquivo.isEmpty())
+            throw ErroDeUso{QStringLiteral("importar: falta --arquivo CAMINHO")};
+    } else if (comando == QStringLiteral("retornos")) {
+        if (o.posicionais.size() != 1)
+            throw ErroDeUso{QStringLiteral("retornos não tem argumentos")};
+    } else {
+        throw ErroDeUso{QStringLiteral("comando desconhecido \"%1\"").arg(comando)};
+    }
+    return o;
+}
+
+void imprime(const QString& linha) {
+    std::fputs(linha.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+}
+
+// A list as its grid shows it: the visible captions, then one line per row.
+void imprimeLista(const QList<GridColumn>& colunas, const db::Result& linhas) {
+    GridModel modelo;
+    modelo.setColumns(colunas);
+    modelo.setRows(linhas);
+    QList<int> visiveis;
+    QStringList cabecalho;
+    for (int c = 0; c < colunas.size(); ++c) {
+        if (colunas[c].visible && !colunas[c].checkBox) {
+            visiveis << c;
+            cabecalho << colunas[c].caption;
+        }
+    }
+    imprime(cabecalho.join(u'\t'));
+    for (int r = 0; r < modelo.rowCount(); ++r) {
+        QStringList valores;
+        for (int c : visiveis)
+            valores << modelo.displayText(r, c).replace(u'\t', u' ').replace(u'\n', u' ');
+        imprime(valores.join(u'\t'));
+    }
+    std::fflush(stdout);
+}
+
+QString nomeDoLayout(int codigo) {
+    const LayoutRoteirizador* layout = layoutRoteirizador(codigo);
+    return layout ? QStringLiteral("%1 (%2)").arg(codigo).arg(layout->legenda())
+                  : QStringLiteral("%1 (nenhum roteirizador)").arg(codigo);
+}
+
+class Execucao {
+public:
+    Execucao(const Opcoes& opcoes, TerminalInteraction& interacao)
+        : o_(opcoes), interacao_(interacao), empresa_(*opcoes.empresa) {}
+
+    int executa() {
+        database_.open(o_.banco);
+        // The session as the host sets it up.
+        database_.executeScript(QStringLiteral("call norax.set_nls_parameters()"));
+        database_.execute(QStringLiteral("call norax.pkg_norax_set_empresa(:empresa)"),
+                          {{QStringLiteral("empresa"), empresa_}});
+        if (!empresaPermitida()) {
+            mostraErro(QStringLiteral("A empresa %1 não está liberada para o usuário %2.")
+                           .arg(qlonglong(empresa_))
+                           .arg(UsuarioBanco(database_)));
+            return Falhou;
+        }
+        const QDate hoje = DataHoraServidor(database_).date();
+        de_ = o_.de.value_or(hoje.addDays(-30));
+        ate_ = o_.ate.value_or(hoje);
+        parametros_ = consultas::abreParametros(database_, empresa_);
+
+        const QString comando = o_.posicionais.first();
+        if (comando == QStringLiteral("pedidos"))
+            return pedidos(o_.posicionais[1]);
+        if (comando == QStringLiteral("retornos")) {
+            imprimeLista(colunasRetorno(), consultas::abreRetornos(database_, empresa_, de_, ate_));
+            return Feito;
+        }
+        if (comando == QStringLiteral("exportar"))
+            return exportar();
+        return importar();
+    }
+
+private:
+    bool empresaPermitida() {
+        const db::Result empresas = consultas::abreEmpresas(database_);
+        for (int r = 0; r < empresas.rowCount(); ++r)
+            if (empresas.value(r, QStringLiteral("CODIGO_EMPRESA")).toDouble() == empresa_)
+                return true;
+        return false;
+    }
+
+    int layout() const {
+        return parametros_.isEmpty()
+                   ? 0
+                   : parametros_.value(0, QStringLiteral("LAYOUT_EXPORTACAO_DADOS")).toInt();
+    }
+
+    int pedidos(const QString& lista) {
+        if (lista == QStringLiteral("pendentes"))
+            imprimeLista(colunasPendentes(), consultas::abrePedidosPendentes(database_, empresa_, de_, ate_));
+        else if (lista == QStringLiteral("inconsistentes"))
+            imprimeLista(colunasInconsistentes(),
+                         consultas::abrePedidosInconsistentes(database_, empresa_, de_, ate_));
+        else
+            imprimeLista(colunasEnviados(), consultas::abrePedidosEnviados(database_, empresa_, de_, ate_));
+        return Feito;
+    }
+
+    int exportar() {
+        const LayoutRoteirizador* roteirizador = layoutRoteirizador(layout());
+        if (!roteirizador || !roteirizador->exportacaoDisponivel()) {
+            mostraErro(QStringLiteral("A exportação do layout %1 não está disponível na linha de comando.")
+                           .arg(nomeDoLayout(layout())));
+            return Falhou;
+        }
+        db::Result linhas = o_.reenviar ? consultas::abrePedidosEnviados(database_, empresa_, de_, ate_)
+                                        : consultas::abrePedidosPendentes(database_, empresa_, de_, ate_);
+        const QString selecionado = QStringLiteral("SELECIONADO");
+        QSet<double> pedidos;
+        if (o_.pedidos)
+            pedidos = QSet<double>(o_.pedidos->begin(), o_.pedidos->end());
+        QList<int> ordem;
+        for (int r = 0; r < linhas.rowCount(); ++r) {
+            const double pedido = linhas.value(r, QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
+            const bool marca = o_.todos || pedidos.remove(pedido);
+            linhas.setValue(r, selecionado, marca ? 1 : 0);
+            ordem << r;
+        }
+        if (!pedidos.isEmpty()) {
+            QStringList faltam;
+            for (double pedido : std::as_const(pedidos))
+                faltam << QString::number(qlonglong(pedido));
+            faltam.sort();
+            mostraErro(QStringLiteral("Pedido(s) fora da lista de %1 da empresa no período: %2.")
+                           .arg(o_.reenviar ? QStringLiteral("enviados") : QStringLiteral("pendentes"),
+                                faltam.join(QStringLiteral(", "))));
+            return Falhou;
+        }
+        ExportacaoRemessa exportacao(database_, progresso_, parametros_);
+        const ListaPedidos lista{linhas, ordem};
+        if (o_.reenviar)
+            exportacao.reenviaArquivosRemessa(lista);
+        else
+            exportacao.geraArquivosRemessa(lista);
+        return interacao_.houveErro ? Falhou : Feito;
+    }
+
+    int importar() {
+        if (!confirma(QStringLiteral("Deseja Confirmar o Processo de Retorno?")))
+            return Falhou;
+        if (layout() != 5) {
+            mostraErro(QStringLiteral("A importação do layout %1 não está disponível na linha de comando.")
+                           .arg(nomeDoLayout(layout())));
+            return Falhou;
+        }
+        interacao_.arquivo = o_.arquivo;
+        const QString arquivo = userInteraction().openFileName(QString(), QString(), QString());
+        const QVariant frete =
+            parametros_.isEmpty() ? QVariant() : parametros_.value(0, QStringLiteral("FRETE_PADRAO"));
+        ImportacaoRoadnet importacao(database_, progresso_, frete);
+        const double resultado = importacao.processaRetorno(arquivo, int(empresa_));
+        if (resultado > 0) {
+            imprime(QString::number(qlonglong(resultado)));
+            return Feito;
+        }
+        if (resultado == 0) {
+            db::Result lista(
+                {QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("PLACA"), QStringLiteral("MENSAGEM")},
+                {});
+            QList<QVariantList> linhas;
+            for (const Inconsistencia& i : importacao.inconsistencias())
+                linhas.append({i.sequencialPedido, i.placa, i.descricaoInconsistencia});
+            GridColumn pedido{QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("Pedido")};
+            GridColumn placa{QStringLiteral("PLACA"), QStringLiteral("Placa")};
+            GridColumn mensagem{QStringLiteral("MENSAGEM"), QStringLiteral("Mensagem")};
+            imprimeLista({pedido, placa, mensagem}, db::Result(lista.columns(), linhas));
+            return ImportacaoRecusada;
+        }
+        return Falhou;
+    }
+
+    const Opcoes& o_;
+    TerminalInteraction& interacao_;
+    TerminalProgress progresso_;
+    db::Database database_;
+    double empresa_;
+    QDate de_, ate_;
+    db::Result parametros_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
+        std::fputs(usage, stdout);
+        return Feito;
+    }
+    Opcoes opcoes;
+    try {
+        opcoes = leOpcoes(args);
+    } catch (const ErroDeUso& erro) {
+        std::fprintf(stderr, "roteirizacao: %s\n\n%s", erro.texto.toUtf8().constData(), usage);
+        return UsoIncorreto;
+    }
+    TerminalInteraction interacao;
+    setUserInteraction(&interacao);
+    try {
+        Execucao execucao(opcoes, interacao);
+        return execucao.executa();
+    } catch (const SilentAbort&) {
+        return Falhou;
+    } catch (const std::exception& erro) {
+        mostraErro(QString::fromUtf8(erro.what()));
+        return Falhou;
+    }
+}
