@@ -11,7 +11,7 @@ namespace {
 const LayoutRoteirizador* layoutAtendido(const ExportacaoRemessa& exportacao) {
     const LayoutRoteirizador* layout = layoutRoteirizador(exportacao.codigoLayout());
     if (!layout) {
-        // Exporting files of one layout and booking them as another would mislead the lists.
+        // No routing program reads such files and no record books them: nothing is written.
         mostraErro(
             QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O layout de exportação de dados %1 não corresponde a "
                            "nenhum roteirizador. Por favor verifique os Parâmetros Venda aba "

@@ -47,6 +47,6 @@ public:
 private:
     db::Database& database_;
     Progress& progresso_;
-    const db::Result& parametros_;
+    const db::Result parametros_;
     bool listasAlteradas_ = false;
 };

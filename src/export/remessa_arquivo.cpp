@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -20,6 +21,11 @@ QString gravaArquivoRemessa(db::Database& database, Progress& progresso, const Q
                             const std::function<QString(const db::Result& linhas, int linha)>& registro) {
     QString caminho;
     try {
+        // Inside a transaction a failed statement would also fail the files and the bookkeeping
+        // that follow this one.
+        std::optional<db::Savepoint> pontoSalvo;
+        if (database.inTransaction())
+            pontoSalvo.emplace(database);
         const db::Result linhas = database.query(consulta.sql, consulta.parametros);
         caminho = NomeArquivoRemessa(database, diretorio, arquivo.nomeBase);
         // Closed when it goes out of scope, also on failure, keeping the lines already written.
@@ -38,6 +44,8 @@ QString gravaArquivoRemessa(db::Database& database, Progress& progresso, const Q
         }
         progresso.step(linhas.rowCount());
         texto.close();
+        if (pontoSalvo)
+            pontoSalvo->release();
 
         if (arquivo.escondeProgresso)
             progresso.finish();

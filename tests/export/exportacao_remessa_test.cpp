@@ -332,3 +332,29 @@ TEST_F(ExportacaoRemessaTest, ABookkeepingErrorEscapesAfterMarkingTheListsForANe
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExportacaoRemessaTest, AFailedQueryInsideTheHostsTransactionDoesNotStopTheNextWriters) {
+    ASSERT_TRUE(db.inTransaction());
+    // The client query reads the client types; nothing else does.
+    db.execute(QStringLiteral("ALTER TABLE norax_fin.tipo_cadastro RENAME TO tipo_cadastro_fora"));
+    marca({0, 1, 2});
+    ScriptedInteraction interacao;
+    ExportacaoRemessa exportacao(db, progresso, parametros);
+
+    EXPECT_TRUE(exportacao.geraArquivosRemessa({pedidos, exibidas}));
+
+    ASSERT_EQ(interacao.texts(Kind::Error).size(), 1);
+    const QString erro = interacao.texts(Kind::Error)[0];
+    EXPECT_TRUE(erro.startsWith(QStringLiteral(
+        "Não foi possível gerar o arquivo de remessa para clientes! \rOcorreu o seguinte erro: ")));
+    EXPECT_TRUE(erro.contains(QStringLiteral("tipo_cadastro"))) << erro.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(caminho(QStringLiteral("REMESSA_CLIENTE"))));
+    EXPECT_EQ(conteudo(caminho(QStringLiteral("REMESSA_PRODUTO"))), esperado("remessa_produto.txt"));
+    EXPECT_EQ(conteudo(caminho(QStringLiteral("REMESSA_PEDIDO"))), esperado("remessa_pedido.txt"));
+    EXPECT_EQ(interacao.texts(Kind::Information), QStringList{sucesso});
+    EXPECT_EQ(integracao().size(), 3);
+}
+
+} // namespace
