@@ -1,4 +1,6 @@
+#include "host/database_helpers.h"
 #include "host/erro_dialog.h"
+#include "platform/format_settings.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
 
@@ -91,6 +93,64 @@ TEST_F(ErrorDialog, AccountingErrorWithRowsListsThemThenClearsTheTable) {
     EXPECT_EQ(
         escalar(db, QStringLiteral("select count(*) from norax_fis.inconsistencia_contabilizacao")).toInt(),
         0);
+}
+
+} // namespace
+
+#include "host/processar_contabilizacao_inconsistencia_window.h"
+#include "platform/data_grid_widget.h"
+
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+QString textoDoPdf(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(ErrorDialog, AccountingReportCarriesTheWholeDescriptionAndThePageFooter) {
+    const QString longa = QStringLiteral("Conta contábil 3.1.1 sem correspondência no plano ") +
+                          QString(260, u'x') + QStringLiteral(" FIMDADESCRICAO");
+    for (int i = 0; i < 2; ++i)
+        insere(db, QStringLiteral("norax_fis.inconsistencia_contabilizacao"),
+               {{QStringLiteral("codigo_empresa"), 1},
+                {QStringLiteral("data"), QDateTime(QDate(2024, 5, 2 + i), QTime(0, 0))},
+                {QStringLiteral("chave"), QStringLiteral("NF %1").arg(100 + i)},
+                {QStringLiteral("especie"), QStringLiteral("NFS")},
+                {QStringLiteral("documento"), QStringLiteral("%1").arg(100 + i)},
+                {QStringLiteral("descricao_erro"), longa}});
+    insere(db, QStringLiteral("norax_fis.empresa"),
+           {{QStringLiteral("codigo_empresa"), 1},
+            {QStringLiteral("razao_social"), QStringLiteral("Água Branca")}});
+    TF_ProcessarContabilizacaoInconsistencia janela(db);
+    janela.abreInconsistencias();
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral("Inconsistências Contábeis"));
+    EXPECT_EQ(janela.cxGridInconsistencia->footerText(QStringLiteral("CODIGO_EMPRESA")),
+              QStringLiteral("Total: 2"));
+    EXPECT_EQ(janela.Q_Inconsistencia.value(0, QStringLiteral("descricao")).toString().size(), 250);
+
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("r.pdf")));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    EXPECT_EQ(janela.imprimeRelatorio(printer), 1);
+    const QString texto = textoDoPdf(dir.filePath(QStringLiteral("r.pdf")));
+    const QString hoje = formato::data(DataHoraServidor(db).date());
+    for (const QString& esperado :
+         {QStringLiteral("Relação Inconsistências Contabilização"), QStringLiteral("Empresa: ÁGUA BRANCA"),
+          QStringLiteral("Período: ") + hoje + QStringLiteral(" a ") + hoje, QStringLiteral("Espécie"),
+          QStringLiteral("Documento"), QStringLiteral("Descrição"), QStringLiteral("Chave"),
+          QStringLiteral("NF 101"), QStringLiteral("02/05/2024"), QStringLiteral("Emissão: ") + hoje,
+          QStringLiteral("Pag.: 1")})
+        EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
+    // The detail line wraps the description instead of cutting it.
+    EXPECT_EQ(texto.count(QStringLiteral("FIMDADESCRICAO")), 2);
 }
 
 } // namespace
