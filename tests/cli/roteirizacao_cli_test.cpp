@@ -27,23 +27,6 @@ protected:
         carregaDemo(*testDb, home.path());
     }
 
-    static void carregaDemo(const TestDatabase& banco, const QString& home) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home);
-        const QDir demo(QStringLiteral(ROT_SOURCE_DIR "/db/demo"));
-        for (const QString& arquivo : demo.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-            QProcess psql;
-            psql.setProcessEnvironment(env);
-            psql.start(QStringLiteral("psql"),
-                       {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                        QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), banco.name(),
-                        QStringLiteral("-f"), demo.filePath(arquivo)});
-            psql.waitForFinished(60000);
-            ASSERT_EQ(psql.exitCode(), 0)
-                << arquivo.toStdString() << psql.readAllStandardError().toStdString();
-        }
-    }
-
     Saida roda(QStringList args, const QString& usuario = QStringLiteral("logistica")) {
         args.prepend(testDb->conninfo(usuario));
         args.prepend(QStringLiteral("--banco"));

@@ -1,6 +1,8 @@
 #include "support/test_database.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
 #include <atomic>
 #include <libpq-fe.h>
 #include <stdexcept>
@@ -93,4 +95,21 @@ QVariant escalar(db::Database& database, const QString& sql, const db::Params& p
     if (result.rowCount() != 1 || result.columnCount() < 1)
         throw std::runtime_error(QStringLiteral("expected one row from: %1").arg(sql).toStdString());
     return result.value(0, 0);
+}
+
+void carregaDemo(const TestDatabase& database, const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    const QDir demo(QStringLiteral(ROT_SOURCE_DIR "/db/demo"));
+    for (const QString& arquivo : demo.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QProcess psql;
+        psql.setProcessEnvironment(env);
+        psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                            QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"),
+                                            database.name(), QStringLiteral("-f"), demo.filePath(arquivo)});
+        if (!psql.waitForFinished(120000) || psql.exitCode() != 0)
+            throw std::runtime_error(QStringLiteral("demo %1: %2")
+                                         .arg(arquivo, QString::fromUtf8(psql.readAllStandardError()))
+                                         .toStdString());
+    }
 }

@@ -38,6 +38,9 @@ protected:
 };
 
 using Row = std::initializer_list<std::pair<QString, QVariant>>;
+// The demo data (db/demo) loaded into `database` with psql, its export folders under `home`.
+void carregaDemo(const TestDatabase& database, const QString& home);
+
 // INSERT of one row: every value bound as a parameter.
 void insere(db::Database& database, const QString& table, Row values);
 // The only value of a one-row, one-column query.
