@@ -99,7 +99,7 @@ QString EscolheArquivoExportacao() {
     QString arquivo = userInteraction().saveFileName(tituloDialogo, filtroQt(filtroExportacao), QString());
     if (arquivo.isEmpty())
         return {};
-    // Our choice for a name typed without an extension (Part 1.3 leaves it open): Open XML.
+    // Our choice for a name typed without an extension: Open XML.
     if (QFileInfo(arquivo).suffix().isEmpty())
         arquivo += QStringLiteral(".xlsx");
     if (QFileInfo::exists(arquivo) && !confirma(arquivoExiste))

@@ -7,7 +7,7 @@ namespace workbook {
 class Workbook;
 }
 
-// Export of a grid to a spreadsheet file (Part 1.3).
+// Export of a grid to a spreadsheet file.
 
 // The save dialog "Exportar dados do grid" (Excel XLSX / Excel XLS); a name typed without an
 // extension gets ".xlsx"; an existing file asks "Arquivo já existe. Deseja substituí-lo?" (No:

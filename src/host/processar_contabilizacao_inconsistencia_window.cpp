@@ -57,7 +57,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
                                       coluna("Chave", "CHAVE"), coluna("Espécie", "ESPECIE"),
                                       coluna("Documento", "DOCUMENTO"), coluna("Descrição", "DESCRICAO")});
     cxGridInconsistencia->setFooterSummary(QStringLiteral("CODIGO_EMPRESA"), DataGrid::Summary::Count,
-                                           QStringLiteral("Total: %1"));
+                                           QStringLiteral("Total:,0"));
     layout->addWidget(cxGridInconsistencia);
 
     sEmpresaContabil = NomeEmpresa(database_, EmpresaCorrente(database_).toDouble());

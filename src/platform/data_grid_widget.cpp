@@ -22,7 +22,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-// The grid's own captions, by the ids of the translation file (Part 1.2), with their built-in
+// The grid's own captions, by the ids of the translation file, with their built-in
 // Portuguese texts:
 //   scxGridNoDataInfoText        "Nenhum registro"
 //   scxGridFilterRowInfoText     "Filtrar"                  (prompt of each filter editor)

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <stdexcept>
 
-// Captions, by the ids of the grid translation file (Part 1.2):
+// Captions, by the ids of the grid translation file:
 //   dxPrintPreviewCaption   "Visualização de impressão"
 //   dxPrintPageOfPages      "Página %1 de %2"
 //   dxPrintDate             "Impresso em %1"

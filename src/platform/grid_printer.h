@@ -12,7 +12,7 @@ class QPrinter;
 class QPrintPreviewDialog;
 class QWidget;
 
-// How a grid goes on paper. The defaults are those of the console's printer (Part 2.1): A4
+// How a grid goes on paper. The defaults are those of the console's printer: A4
 // landscape, 12.7 mm margins, page header and footer 6.35 mm from the paper's edge (so each has a
 // band of 6.35 mm inside the margin), grey column headings, columns fitted to the page width.
 struct GridPrintOptions {

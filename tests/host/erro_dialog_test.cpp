@@ -131,7 +131,7 @@ TEST_F(ErrorDialog, AccountingReportCarriesTheWholeDescriptionAndThePageFooter) 
     janela.abreInconsistencias();
     EXPECT_EQ(janela.windowTitle(), QStringLiteral("Inconsistências Contábeis"));
     EXPECT_EQ(janela.cxGridInconsistencia->footerText(QStringLiteral("CODIGO_EMPRESA")),
-              QStringLiteral("Total: 2"));
+              QStringLiteral("Total:2"));
     EXPECT_EQ(janela.Q_Inconsistencia.value(0, QStringLiteral("descricao")).toString().size(), 250);
 
     QTemporaryDir dir;

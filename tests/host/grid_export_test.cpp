@@ -1,4 +1,4 @@
-// ExportaGridExcel and EscolheArquivoExportacao (Part 1.3): the dialogs and messages through the
+// ExportaGridExcel and EscolheArquivoExportacao: the dialogs and messages through the
 // scripted interaction, and what the workbooks hold, read back by independent readers.
 #include "host/grid_export.h"
 #include "platform/data_grid_widget.h"
