@@ -1,0 +1,372 @@
+// rot_bench: runs each measurement several times, each in a process of its own (a fresh connection
+// and a peak memory of its own, read back with wait4), and prints "name: median (min..max) unit".
+
+#include "dados_bench.h"
+#include "medicoes.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+enum class Desfazer { Nada, Exportacao, Importacao };
+
+struct Medida {
+    const char* nome;
+    ResultadoMedicao (*mede)(const ContextoMedicao&);
+    Desfazer antes;
+    bool janelas; // runs inside a QApplication, as in the console
+};
+
+const Medida medidas[] = {
+    {"lista_pendentes", medeListaPendentes, Desfazer::Nada, true},
+    {"exportacao_pathfind_10k", medeExportacaoPathfind, Desfazer::Exportacao, true},
+    {"importacao_roadnet_10k", medeImportacaoRoadnet, Desfazer::Importacao, true},
+    {"piso_importacao_10k", medePisoImportacao, Desfazer::Importacao, false},
+};
+
+const Medida* medidaChamada(const std::string& nome) {
+    for (const Medida& m : medidas)
+        if (nome == m.nome)
+            return &m;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The child: one measured run.
+// ---------------------------------------------------------------------------------------------
+
+int filho(int argc, char** argv) {
+    const Medida* medida = nullptr;
+    ContextoMedicao contexto;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const std::string nome = argv[i];
+        const QString valor = QString::fromLocal8Bit(argv[i + 1]);
+        if (nome == "--medida")
+            medida = medidaChamada(argv[i + 1]);
+        else if (nome == "--banco")
+            contexto.banco = valor;
+        else if (nome == "--empresa")
+            contexto.empresa = valor.toInt();
+        else if (nome == "--inicio")
+            contexto.inicio = QDate::fromString(valor, Qt::ISODate);
+        else if (nome == "--fim")
+            contexto.fim = QDate::fromString(valor, Qt::ISODate);
+        else if (nome == "--esperado")
+            contexto.esperado = valor.toInt();
+        else if (nome == "--arquivo")
+            contexto.arquivo = valor;
+        else if (nome == "--pasta")
+            contexto.pasta = valor;
+    }
+    if (!medida) {
+        std::fprintf(stderr, "rot_bench: medida desconhecida\n");
+        return 2;
+    }
+    try {
+        std::unique_ptr<QCoreApplication> aplicacao;
+        if (medida->janelas)
+            aplicacao = std::make_unique<QApplication>(argc, argv);
+        const ResultadoMedicao resultado = medida->mede(contexto);
+        std::printf("nanos=%lld\nprocessador=%lld\ncomandos=%lld\n", static_cast<long long>(resultado.nanos),
+                    static_cast<long long>(resultado.nanosProcessador), resultado.comandos);
+        return 0;
+    } catch (const std::exception& erro) {
+        std::fprintf(stderr, "rot_bench: %s: %s\n", medida->nome, erro.what());
+        return 1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The harness.
+// ---------------------------------------------------------------------------------------------
+
+struct Execucao {
+    double milissegundos = 0;
+    double processador = 0; // milliseconds on the processor, this process only
+    double megabytes = 0;   // peak resident set of the child
+    long long comandos = 0;
+};
+
+Execucao executaFilho(const std::vector<std::string>& argumentos) {
+    int canal[2];
+    if (pipe(canal) != 0)
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+    if (pid == 0) {
+        dup2(canal[1], STDOUT_FILENO);
+        close(canal[0]);
+        close(canal[1]);
+        std::vector<char*> argv;
+        for (const std::string& a : argumentos)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv("/proc/self/exe", argv.data());
+        std::perror("execv");
+        _exit(127);
+    }
+    close(canal[1]);
+    std::string saida;
+    char bloco[4096];
+    ssize_t lidos;
+    while ((lidos = read(canal[0], bloco, sizeof bloco)) > 0 || (lidos < 0 && errno == EINTR))
+        if (lidos > 0)
+            saida.append(bloco, std::size_t(lidos));
+    close(canal[0]);
+
+    int estado = 0;
+    rusage uso{};
+    while (wait4(pid, &estado, 0, &uso) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
+        throw std::runtime_error(argumentos[3] + " falhou");
+
+    Execucao execucao;
+    long long nanos = 0, processador = 0;
+    if (std::sscanf(saida.c_str(), "nanos=%lld\nprocessador=%lld\ncomandos=%lld", &nanos, &processador,
+                    &execucao.comandos) != 3)
+        throw std::runtime_error(argumentos[3] + ": resposta inesperada: " + saida);
+    execucao.milissegundos = double(nanos) / 1e6;
+    execucao.processador = double(processador) / 1e6;
+    execucao.megabytes = double(uso.ru_maxrss) / 1024.0; // kilobytes on Linux
+    return execucao;
+}
+
+struct Figura {
+    std::string nome, unidade;
+    std::vector<double> valores;
+};
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string numero(double v, const std::string& unidade = {}) {
+    char texto[32];
+    if (unidade == "comandos") {
+        std::snprintf(texto, sizeof texto, "%.0f", v);
+        return texto;
+    }
+    std::snprintf(texto, sizeof texto, v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : "%.2f", v);
+    return texto;
+}
+
+struct Opcoes {
+    QString banco = QStringLiteral("dbname=rot_bench");
+    int rodadas = 5;
+    int aquecimento = 1;
+    int rotas = 500;
+    QString saida;
+    std::vector<std::string> so;
+};
+
+void uso() {
+    std::fprintf(
+        stderr,
+        "uso: rot_bench [--banco CONNINFO] [--rodadas N (5)] [--aquecimento N (1)] [--rotas N (500)]\n"
+        "                [--saida PASTA] [--so MEDIDA ...]\n"
+        "medidas: lista_pendentes exportacao_pathfind_10k importacao_roadnet_10k piso_importacao_10k\n");
+}
+
+Opcoes leOpcoes(int argc, char** argv) {
+    Opcoes o;
+    const QByteArray release = qgetenv("ROT_RELEASE_DIR");
+    o.saida = release.isEmpty() ? QDir::current().filePath(QStringLiteral("bench-resultados"))
+                                : QDir(QString::fromLocal8Bit(release)).filePath(QStringLiteral("bench"));
+    for (int i = 1; i < argc; ++i) {
+        const std::string nome = argv[i];
+        if (nome == "-h" || nome == "--help") {
+            uso();
+            std::exit(0);
+        }
+        if (i + 1 >= argc)
+            throw std::invalid_argument("falta o valor de " + nome);
+        const QString valor = QString::fromLocal8Bit(argv[++i]);
+        if (nome == "--banco")
+            o.banco = valor;
+        else if (nome == "--rodadas")
+            o.rodadas = std::max(1, valor.toInt());
+        else if (nome == "--aquecimento")
+            o.aquecimento = std::max(0, valor.toInt());
+        else if (nome == "--rotas")
+            o.rotas = std::max(1, valor.toInt());
+        else if (nome == "--saida")
+            o.saida = valor;
+        else if (nome == "--so") {
+            if (!medidaChamada(valor.toStdString()))
+                throw std::invalid_argument("medida desconhecida: " + valor.toStdString());
+            o.so.push_back(valor.toStdString());
+        } else
+            throw std::invalid_argument("opção desconhecida: " + nome);
+    }
+    return o;
+}
+
+void gravaCsv(const QString& pasta, const std::vector<Figura>& figuras, const DadosBench& dados) {
+    const QString agora = QDateTime::currentDateTime().toString(Qt::ISODate);
+    QByteArray ultimo = "figura,unidade,mediana,minimo,maximo,rodadas,valores\n";
+    QByteArray historico;
+    for (const Figura& f : figuras) {
+        QStringList valores;
+        for (const double v : f.valores)
+            valores << QString::number(v, 'f', 3);
+        const auto [minimo, maximo] = std::minmax_element(f.valores.begin(), f.valores.end());
+        const QString linha = QStringLiteral("%1,%2,%3,%4,%5,%6,%7")
+                                  .arg(QString::fromStdString(f.nome), QString::fromStdString(f.unidade))
+                                  .arg(mediana(f.valores), 0, 'f', 3)
+                                  .arg(*minimo, 0, 'f', 3)
+                                  .arg(*maximo, 0, 'f', 3)
+                                  .arg(f.valores.size())
+                                  .arg(valores.join(u' '));
+        ultimo += linha.toUtf8() + '\n';
+        historico += (agora + u',' + dados.soma + u',' + linha).toUtf8() + '\n';
+    }
+    QFile arquivo(QDir(pasta).filePath(QStringLiteral("resultados.csv")));
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || arquivo.write(ultimo) != ultimo.size())
+        throw std::runtime_error("não foi possível gravar " + arquivo.fileName().toStdString());
+    QFile acumulado(QDir(pasta).filePath(QStringLiteral("historico.csv")));
+    const bool novo = !acumulado.exists();
+    if (!acumulado.open(QIODevice::Append))
+        throw std::runtime_error("não foi possível gravar " + acumulado.fileName().toStdString());
+    if (novo)
+        acumulado.write("quando,dados,figura,unidade,mediana,minimo,maximo,rodadas,valores\n");
+    acumulado.write(historico);
+}
+
+int harness(int argc, char** argv) {
+    const Opcoes opcoes = leOpcoes(argc, argv);
+    QCoreApplication aplicacao(argc, argv);
+    // The console's panels are painted, but on no screen: the same work on any machine.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString pasta = QDir(opcoes.saida).filePath(QStringLiteral("xdg"));
+        QDir().mkpath(pasta);
+        QFile::setPermissions(pasta,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", pasta.toLocal8Bit());
+    }
+
+    db::Database database;
+    database.open(opcoes.banco);
+    const DadosBench dados = leDadosBench(database);
+    if (!QDir().mkpath(opcoes.saida))
+        throw std::runtime_error("não foi possível criar " + opcoes.saida.toStdString());
+    const QString retorno = QDir(opcoes.saida).filePath(QStringLiteral("retorno_roadnet_10k.txt"));
+    escreveRetornoRoadnet(database, dados, opcoes.rotas, retorno);
+    const QString pastaExportacao = QDir(opcoes.saida).filePath(QStringLiteral("exportacao"));
+    std::fprintf(stderr, "dados %s de %s: %d pedidos prontos na empresa 1, lote de %d pedidos\n",
+                 qPrintable(dados.soma), qPrintable(dados.hoje.toString(Qt::ISODate)), dados.prontosEmpresa1,
+                 dados.lote);
+
+    std::vector<const Medida*> escolhidas;
+    for (const Medida& m : medidas)
+        if (opcoes.so.empty() || std::find(opcoes.so.begin(), opcoes.so.end(), m.nome) != opcoes.so.end())
+            escolhidas.push_back(&m);
+
+    std::map<std::string, std::vector<Execucao>> execucoes;
+    for (int rodada = -opcoes.aquecimento; rodada < opcoes.rodadas; ++rodada) {
+        for (const Medida* m : escolhidas) {
+            if (m->antes == Desfazer::Exportacao)
+                desfazExportacao(database, dados);
+            else if (m->antes == Desfazer::Importacao)
+                desfazImportacao(database, dados);
+            if (m->antes == Desfazer::Exportacao) {
+                QDir(pastaExportacao).removeRecursively();
+                QDir().mkpath(pastaExportacao);
+            }
+            const bool lista = m->antes == Desfazer::Nada;
+            const std::vector<std::string> argumentos = {
+                argv[0],      "--filho",
+                "--medida",   m->nome,
+                "--banco",    opcoes.banco.toStdString(),
+                "--empresa",  "1",
+                "--inicio",   dados.hoje.addDays(-30).toString(Qt::ISODate).toStdString(),
+                "--fim",      dados.hoje.toString(Qt::ISODate).toStdString(),
+                "--esperado", std::to_string(lista ? dados.prontosEmpresa1 : dados.lote),
+                "--arquivo",  retorno.toStdString(),
+                "--pasta",    pastaExportacao.toStdString(),
+            };
+            const Execucao e = executaFilho(argumentos);
+            std::fprintf(stderr, "%s %d/%d %s: %s ms (%s no processador), %s MB, %lld comandos\n",
+                         rodada < 0 ? "aquecimento" : "rodada",
+                         rodada < 0 ? rodada + opcoes.aquecimento + 1 : rodada + 1,
+                         rodada < 0 ? opcoes.aquecimento : opcoes.rodadas, m->nome,
+                         numero(e.milissegundos).c_str(), numero(e.processador).c_str(),
+                         numero(e.megabytes).c_str(), e.comandos);
+            if (rodada >= 0)
+                execucoes[m->nome].push_back(e);
+        }
+    }
+
+    std::vector<Figura> figuras;
+    for (const Medida* m : escolhidas) {
+        const std::vector<Execucao>& es = execucoes[m->nome];
+        Figura tempo{m->nome, "ms", {}}, processador{std::string(m->nome) + "_processador", "ms", {}},
+            memoria{std::string(m->nome) + "_memoria", "MB", {}},
+            comandos{std::string(m->nome) + "_comandos", "comandos", {}};
+        for (const Execucao& e : es) {
+            tempo.valores.push_back(e.milissegundos);
+            processador.valores.push_back(e.processador);
+            memoria.valores.push_back(e.megabytes);
+            comandos.valores.push_back(double(e.comandos));
+        }
+        figuras.push_back(tempo);
+        figuras.push_back(processador);
+        figuras.push_back(memoria);
+        figuras.push_back(comandos);
+    }
+    const auto& importacao = execucoes["importacao_roadnet_10k"];
+    const auto& piso = execucoes["piso_importacao_10k"];
+    if (!importacao.empty() && importacao.size() == piso.size()) {
+        Figura razao{"importacao/piso", "x", {}};
+        for (std::size_t i = 0; i < importacao.size(); ++i)
+            razao.valores.push_back(importacao[i].milissegundos / piso[i].milissegundos);
+        figuras.push_back(razao);
+        if (importacao.front().comandos != piso.front().comandos)
+            std::fprintf(stderr, "atenção: a importação fez %lld idas ao servidor e o piso %lld\n",
+                         importacao.front().comandos, piso.front().comandos);
+    }
+
+    for (const Figura& f : figuras) {
+        const auto [minimo, maximo] = std::minmax_element(f.valores.begin(), f.valores.end());
+        std::printf("%s: %s (%s..%s) %s\n", f.nome.c_str(), numero(mediana(f.valores), f.unidade).c_str(),
+                    numero(*minimo, f.unidade).c_str(), numero(*maximo, f.unidade).c_str(),
+                    f.unidade.c_str());
+    }
+    gravaCsv(opcoes.saida, figuras, dados);
+    std::fprintf(stderr, "CSV: %s\n",
+                 qPrintable(QDir(opcoes.saida).filePath(QStringLiteral("resultados.csv"))));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--filho") == 0)
+        return filho(argc, argv);
+    try {
+        return harness(argc, argv);
+    } catch (const std::exception& erro) {
+        std::fprintf(stderr, "rot_bench: %s\n", erro.what());
+        return 1;
+    }
+}

@@ -1,0 +1,104 @@
+#include "dados_bench.h"
+
+#include "aleatorio.h"
+
+#include <QFile>
+#include <stdexcept>
+#include <vector>
+
+DadosBench leDadosBench(db::Database& database) {
+    const db::Result linha = database.query(QStringLiteral("SELECT * FROM bench.geracao"));
+    if (linha.rowCount() != 1)
+        throw std::runtime_error("bench.geracao não tem uma linha: gere os dados de novo");
+    DadosBench dados;
+    dados.semente = linha.value(0, QStringLiteral("semente")).toULongLong();
+    dados.hoje = linha.value(0, QStringLiteral("hoje")).toDate();
+    dados.prontosEmpresa1 = linha.value(0, QStringLiteral("prontos_empresa_1")).toInt();
+    dados.lote = linha.value(0, QStringLiteral("lote")).toInt();
+    dados.soma = linha.value(0, QStringLiteral("soma")).toString();
+    dados.maxRomaneio = linha.value(0, QStringLiteral("max_romaneio")).toLongLong();
+    dados.maxRetorno = linha.value(0, QStringLiteral("max_retorno")).toLongLong();
+    dados.maxRetornoPedido = linha.value(0, QStringLiteral("max_retorno_pedido")).toLongLong();
+    dados.maxPedidoIntegracao = linha.value(0, QStringLiteral("max_pedido_integracao")).toLongLong();
+    return dados;
+}
+
+void escreveRetornoRoadnet(db::Database& database, const DadosBench& dados, int rotas,
+                           const QString& caminho) {
+    const db::Result lote =
+        database.query(QStringLiteral("SELECT sequencial_pedido FROM bench.lote ORDER BY posicao"));
+    const db::Result placas = database.query(
+        QStringLiteral("SELECT replace(replace(trim(numero_placa), '-', ''), ' ', '') AS placa\n"
+                       "  FROM norax_fro.equipamento WHERE ativo_inativo = 'A' ORDER BY codigo_equipamento"));
+    if (lote.isEmpty() || placas.isEmpty() || rotas < 1)
+        throw std::runtime_error("sem lote ou sem veículos ativos para o retorno do Roadnet");
+
+    Aleatorio aleatorio(dados.semente ^ 0x526f61646e6574ULL);
+    std::vector<qlonglong> pedidos;
+    for (int i = 0; i < lote.rowCount(); ++i)
+        pedidos.push_back(lote.value(i, 0).toLongLong());
+    aleatorio.embaralha(pedidos);
+
+    const QString dia = dados.hoje.addDays(1).toString(Qt::ISODate);
+    const int porRota = int((pedidos.size() + std::size_t(rotas) - 1) / std::size_t(rotas));
+    QByteArray conteudo;
+    QString placa, distancia;
+    for (std::size_t i = 0; i < pedidos.size(); ++i) {
+        const int rota = int(i) / porRota + 1;
+        const int parada = int(i) % porRota + 1;
+        if (parada == 1) {
+            const QString normalizada = placas.value(int(aleatorio.ate(placas.rowCount())), 0).toString();
+            // Old plates as Roadnet writes them, with a blank or a hyphen; Mercosul ones as they are.
+            const bool antiga =
+                normalizada.size() == 7 && normalizada.at(3).isDigit() && normalizada.at(4).isDigit();
+            placa =
+                antiga ? normalizada.left(3) + (rota % 2 ? u' ' : u'-') + normalizada.mid(3) : normalizada;
+            distancia = QString::number(double(aleatorio.entre(150, 3800)) / 10, 'f', 1);
+            if (rota % 2)
+                distancia.replace(u'.', u',');
+        }
+        conteudo += QStringLiteral("%1;%2;%3;%4;%5;%6\r\n")
+                        .arg(placa, distancia)
+                        .arg(parada)
+                        .arg(dia)
+                        .arg(pedidos[i])
+                        .arg(rota)
+                        .toLatin1();
+    }
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        arquivo.write(conteudo) != conteudo.size())
+        throw std::runtime_error("não foi possível gravar " + caminho.toStdString());
+}
+
+void desfazExportacao(db::Database& database, const DadosBench& dados) {
+    database.execute(
+        QStringLiteral("DELETE FROM norax_ven.pedido_integracao WHERE id_pedido_integracao > :max"),
+        {{QStringLiteral("max"), dados.maxPedidoIntegracao}});
+    database.execute(QStringLiteral("DELETE FROM norax.clausula_in_dados"));
+    // Every run starts from the same pages, not from the dead rows of the run before.
+    database.executeScript(QStringLiteral("VACUUM norax_ven.pedido_integracao, norax.clausula_in_dados"));
+}
+
+void desfazImportacao(db::Database& database, const DadosBench& dados) {
+    database.execute(
+        QStringLiteral("UPDATE norax_ven.pedido\n"
+                       "   SET sequencial_romaneio = NULL, ordem_carregamento = NULL, ordem_entrega = NULL,\n"
+                       "       usuario_inclusao_romaneio = NULL, data_inclusao_romaneio = NULL\n"
+                       " WHERE sequencial_pedido IN (SELECT sequencial_pedido FROM bench.lote)\n"
+                       "   AND sequencial_romaneio IS NOT NULL"));
+    database.execute(QStringLiteral("DELETE FROM norax_ven.romaneio WHERE sequencial_romaneio > :max"),
+                     {{QStringLiteral("max"), dados.maxRomaneio}});
+    database.execute(QStringLiteral("DELETE FROM norax_ven.retorno_roteirizador_pedido\n"
+                                    " WHERE id_retorno_roteirizador_pedido > :max"),
+                     {{QStringLiteral("max"), dados.maxRetornoPedido}});
+    database.execute(
+        QStringLiteral("DELETE FROM norax_ven.retorno_roteirizador WHERE id_retorno_roteirizador > :max"),
+        {{QStringLiteral("max"), dados.maxRetorno}});
+    database.execute(QStringLiteral("DELETE FROM norax_ven.retorno_roteirizador_inconsis"));
+    database.execute(QStringLiteral("DELETE FROM norax.clausula_in_dados"));
+    database.executeScript(
+        QStringLiteral("VACUUM norax_ven.pedido, norax_ven.romaneio, norax_ven.retorno_roteirizador_pedido,\n"
+                       "       norax_ven.retorno_roteirizador, norax_ven.retorno_roteirizador_inconsis, "
+                       "norax.clausula_in_dados"));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/database.h"
+
+#include <QDate>
+#include <QString>
+
+// What the generator recorded about the data (schema "bench"): the reference day, what the
+// pending list must show, the batch, and the last keys of the generated rows.
+struct DadosBench {
+    qulonglong semente = 0;
+    QDate hoje;
+    int prontosEmpresa1 = 0;
+    int lote = 0;
+    QString soma;
+    qlonglong maxRomaneio = 0, maxRetorno = 0, maxRetornoPedido = 0, maxPedidoIntegracao = 0;
+};
+
+DadosBench leDadosBench(db::Database& database);
+
+// A Roadnet answer routing the whole batch: `rotas` routes of consecutive stops over the active
+// vehicles, plates written with a blank or a hyphen, distances with a comma or a point. The same
+// data gives the same file.
+void escreveRetornoRoadnet(db::Database& database, const DadosBench& dados, int rotas,
+                           const QString& caminho);
+
+// Puts back what an export of the batch changed (its bookkeeping rows and staged keys).
+void desfazExportacao(db::Database& database, const DadosBench& dados);
+// Puts back what an import of the batch (or its floor) changed: loads, returns, the orders' load
+// columns, staged keys.
+void desfazImportacao(db::Database& database, const DadosBench& dados);

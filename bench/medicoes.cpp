@@ -1,0 +1,195 @@
+#include "medicoes.h"
+
+#include "console/integracao_pedidos_roteirizacao_window.h"
+#include "console/pedidos_grid_columns.h"
+#include "console/pedidos_queries.h"
+#include "contador_libpq.h"
+#include "export/exportacao_remessa.h"
+#include "import/importacao_roadnet.h"
+#include "platform/database.h"
+#include "platform/grid_model.h"
+#include "platform/user_interaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <sys/resource.h>
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+[[noreturn]] void falha(const QString& texto) {
+    throw std::runtime_error(texto.toStdString());
+}
+
+// Answers Yes to every question; errors and warnings go to the terminal as they come, counted.
+class RespondeSim : public UserInteraction {
+public:
+    void message(Kind kind, const QString& title, const QString& text) override {
+        if (kind == Kind::Error || kind == Kind::Warning) {
+            ++falhas;
+            std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+        }
+    }
+    bool confirm(const QString&, const QString&) override { return true; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    int showModal(QWidget*) override { return 0; }
+
+    int falhas = 0;
+};
+
+// The session as the host leaves it when it hands the connection over.
+void abreSessao(db::Database& database, const ContextoMedicao& contexto) {
+    database.open(contexto.banco);
+    database.executeScript(
+        QStringLiteral("call norax.set_nls_parameters(); call norax.pkg_norax_set_empresa(%1);")
+            .arg(contexto.empresa));
+}
+
+// The console's progress panel, painted offscreen: what a step costs the user.
+struct PainelProgresso {
+    PainelProgresso() : barra(&painel), texto(&painel), progresso(&painel, &barra, &texto) {
+        painel.resize(600, 60);
+        barra.setGeometry(10, 30, 580, 20);
+        texto.setGeometry(10, 5, 580, 20);
+    }
+    QFrame painel;
+    QProgressBar barra;
+    QLabel texto;
+    ConsoleProgress progresso;
+};
+
+qlonglong escalar(db::Database& database, const QString& sql) {
+    return database.query(sql).value(0, 0).toLongLong();
+}
+
+int contaLinhas(const QString& caminho) {
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        falha(QStringLiteral("não foi possível ler %1").arg(caminho));
+    return int(arquivo.readAll().count("\r\n"));
+}
+
+std::int64_t processadorAgora() {
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return (std::int64_t(uso.ru_utime.tv_sec) + uso.ru_stime.tv_sec) * 1000000000 +
+           (std::int64_t(uso.ru_utime.tv_usec) + uso.ru_stime.tv_usec) * 1000;
+}
+
+std::int64_t paredeAgora() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Relogio::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+Cronometro::Cronometro() : parede_(paredeAgora()), processador_(processadorAgora()) {}
+
+ResultadoMedicao Cronometro::fim(long long comandos) const {
+    return {paredeAgora() - parede_, processadorAgora() - processador_, comandos};
+}
+
+ResultadoMedicao medeListaPendentes(const ContextoMedicao& contexto) {
+    db::Database database;
+    abreSessao(database, contexto);
+    contador_libpq::zera();
+
+    const Cronometro cronometro;
+    GridModel modelo;
+    modelo.setColumns(colunasPendentes());
+    modelo.setRows(
+        consultas::abrePedidosPendentes(database, contexto.empresa, contexto.inicio, contexto.fim));
+    const ResultadoMedicao resultado = cronometro.fim(contador_libpq::comandos());
+
+    if (modelo.rowCount() != contexto.esperado)
+        falha(QStringLiteral("a lista de pendentes tem %1 linhas; esperadas %2")
+                  .arg(modelo.rowCount())
+                  .arg(contexto.esperado));
+    return resultado;
+}
+
+ResultadoMedicao medeExportacaoPathfind(const ContextoMedicao& contexto) {
+    db::Database database;
+    abreSessao(database, contexto);
+    RespondeSim interacao;
+    setUserInteraction(&interacao);
+    PainelProgresso painel;
+
+    db::Result parametros = consultas::abreParametros(database, contexto.empresa);
+    if (parametros.isEmpty())
+        falha(QStringLiteral("a empresa %1 não tem parâmetros").arg(contexto.empresa));
+    parametros.setValue(0, QStringLiteral("CAMINHO_GRAVACAO_ARQUIVO_EXP"), contexto.pasta);
+    // The batch as the pending list holds it after "select all".
+    const db::Result linhas = database.query(QStringLiteral(
+        "SELECT 1 AS selecionado, p.sequencial_pedido, p.situacao\n"
+        "  FROM bench.lote l JOIN norax_ven.pedido p ON p.sequencial_pedido = l.sequencial_pedido\n"
+        " ORDER BY l.posicao"));
+    QList<int> ordemExibicao;
+    for (int i = 0; i < linhas.rowCount(); ++i)
+        ordemExibicao.append(i);
+    contador_libpq::zera();
+
+    const Cronometro cronometro;
+    ExportacaoRemessa exportacao(database, painel.progresso, parametros);
+    const bool gravou = exportacao.geraArquivosRemessa(ListaPedidos{linhas, ordemExibicao});
+    const ResultadoMedicao resultado = cronometro.fim(contador_libpq::comandos());
+    setUserInteraction(nullptr);
+
+    if (!gravou || interacao.falhas > 0)
+        falha(QStringLiteral("a exportação falhou"));
+    const QStringList arquivos =
+        QDir(contexto.pasta).entryList({QStringLiteral("REMESSA_*.txt")}, QDir::Files, QDir::Name);
+    if (arquivos.size() != 3)
+        falha(QStringLiteral("a exportação gravou %1 arquivos: %2")
+                  .arg(arquivos.size())
+                  .arg(arquivos.join(u' ')));
+    for (const QString& nome : arquivos) {
+        if (nome.startsWith(QStringLiteral("REMESSA_PEDIDO")) &&
+            contaLinhas(QDir(contexto.pasta).filePath(nome)) != contexto.esperado)
+            falha(QStringLiteral("%1 não tem uma linha por pedido").arg(nome));
+    }
+    const qlonglong registrados = escalar(
+        database, QStringLiteral("SELECT count(*) FROM norax_ven.pedido_integracao\n"
+                                 " WHERE sequencial_pedido IN (SELECT sequencial_pedido FROM bench.lote)"));
+    if (registrados != contexto.esperado)
+        falha(QStringLiteral("%1 pedidos registrados como enviados; esperados %2")
+                  .arg(registrados)
+                  .arg(contexto.esperado));
+    return resultado;
+}
+
+ResultadoMedicao medeImportacaoRoadnet(const ContextoMedicao& contexto) {
+    db::Database database;
+    abreSessao(database, contexto);
+    RespondeSim interacao;
+    setUserInteraction(&interacao);
+    PainelProgresso painel;
+    const QVariant fretePadrao =
+        consultas::abreParametros(database, contexto.empresa).value(0, QStringLiteral("FRETE_PADRAO"));
+    contador_libpq::zera();
+
+    const Cronometro cronometro;
+    ImportacaoRoadnet importacao(database, painel.progresso, fretePadrao);
+    const double retorno = importacao.processaRetorno(contexto.arquivo, contexto.empresa);
+    const ResultadoMedicao resultado = cronometro.fim(contador_libpq::comandos());
+    setUserInteraction(nullptr);
+
+    if (retorno <= 0 || interacao.falhas > 0)
+        falha(QStringLiteral("a importação falhou (%1 inconsistências)")
+                  .arg(importacao.ContadorInconsistencias()));
+    const qlonglong roteirizados = escalar(
+        database, QStringLiteral("SELECT count(*) FROM norax_ven.pedido\n"
+                                 " WHERE sequencial_pedido IN (SELECT sequencial_pedido FROM bench.lote)\n"
+                                 "   AND sequencial_romaneio IS NOT NULL"));
+    if (roteirizados != contexto.esperado)
+        falha(
+            QStringLiteral("%1 pedidos roteirizados; esperados %2").arg(roteirizados).arg(contexto.esperado));
+    return resultado;
+}

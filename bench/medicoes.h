@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// What a measured run needs to know; the harness passes it on the child's command line.
+struct ContextoMedicao {
+    QString banco; // libpq connection string
+    int empresa = 1;
+    QDate inicio, fim; // the console's default period on the data's reference day
+    int esperado = 0;  // rows or orders the operation must produce
+    QString arquivo;   // the Roadnet answer to import
+    QString pasta;     // export directory of this run
+};
+
+// One measured run: the time of the operation alone (connection and set-up excluded), the part of
+// it this process spent on the processor (the rest is the server's and the wait for it) and the
+// round trips it made.
+struct ResultadoMedicao {
+    std::int64_t nanos = 0;
+    std::int64_t nanosProcessador = 0;
+    long long comandos = 0;
+};
+
+// Wall-clock and processor time of this process from construction to fim().
+class Cronometro {
+public:
+    Cronometro();
+    ResultadoMedicao fim(long long comandos) const;
+
+private:
+    std::int64_t parede_, processador_;
+};
+
+// Each one throws std::runtime_error when the operation did not do what it should, so that a
+// failure is never reported as a time.
+ResultadoMedicao medeListaPendentes(const ContextoMedicao& contexto);
+ResultadoMedicao medeExportacaoPathfind(const ContextoMedicao& contexto);
+ResultadoMedicao medeImportacaoRoadnet(const ContextoMedicao& contexto);
+ResultadoMedicao medePisoImportacao(const ContextoMedicao& contexto);
