@@ -1,0 +1,90 @@
+#include "export/pedido_integracao.h"
+#include "platform/database_error.h"
+#include "support/test_database.h"
+
+#include <stdexcept>
+
+namespace {
+
+// The export bookkeeping as the console runs it: on a connection with no transaction open.
+class PedidoIntegracaoTest : public DatabaseTest {
+protected:
+    PedidoIntegracao registro(const char* numero, const char* situacao = "L") {
+        return {QString::fromLatin1(numero), QString::fromLatin1(situacao), QStringLiteral("E")};
+    }
+
+    // "order situation file" of every row, read on a connection of its own: what is committed.
+    QStringList registrados() {
+        db::Database outra;
+        outra.open(testDb->conninfo());
+        const db::Result linhas = outra.query(QStringLiteral(
+            "SELECT sequencial_pedido, situacao_pedido, nome_arquivo FROM norax_ven.pedido_integracao "
+            "ORDER BY sequencial_pedido"));
+        QStringList texto;
+        for (int l = 0; l < linhas.rowCount(); ++l)
+            texto << QStringLiteral("%1 %2 %3")
+                         .arg(linhas.value(l, 0).toLongLong())
+                         .arg(linhas.value(l, 1).toString(), linhas.value(l, 2).toString());
+        return texto;
+    }
+
+    int aposRegistro = 0;
+    std::function<void()> conta = [this] { ++aposRegistro; };
+};
+
+TEST_F(PedidoIntegracaoTest, EveryRecordIsCommittedAndAnExistingRowTakesTheNewFile) {
+    db.execute(QStringLiteral("INSERT INTO norax_ven.pedido_integracao (sequencial_pedido, situacao_pedido, "
+                              "situacao_integracao, nome_arquivo) VALUES (1002, 'L', 'E', 'antigo.txt')"));
+
+    gravaPedidoIntegracao(db, {registro("  1001"), registro("1002", "F")}, QStringLiteral("novo.txt"), conta);
+
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(registrados(),
+              (QStringList{QStringLiteral("1001 L novo.txt"), QStringLiteral("1002 F novo.txt")}));
+    EXPECT_EQ(aposRegistro, 2);
+}
+
+TEST_F(PedidoIntegracaoTest, ARecordTheDatabaseRefusesLeavesTheOnesBeforeItBooked) {
+    EXPECT_THROW(gravaPedidoIntegracao(
+                     db,
+                     {registro("1001"), registro("1002"), registro("1003", "LONGA DEMAIS"), registro("1004")},
+                     QStringLiteral("remessa.txt"), conta),
+                 db::DatabaseError);
+
+    EXPECT_EQ(registrados(),
+              (QStringList{QStringLiteral("1001 L remessa.txt"), QStringLiteral("1002 L remessa.txt")}));
+    EXPECT_EQ(aposRegistro, 3);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.query(QStringLiteral("SELECT 1")).rowCount(), 1); // the connection goes on working
+}
+
+TEST_F(PedidoIntegracaoTest, AnOrderNumberThatIsNoNumberFailsAfterTheRecordsBeforeIt) {
+    EXPECT_THROW(
+        gravaPedidoIntegracao(db, {registro("1001"), registro("10O2")}, QStringLiteral("remessa.txt"), conta),
+        std::invalid_argument);
+
+    EXPECT_EQ(registrados(), QStringList{QStringLiteral("1001 L remessa.txt")});
+    EXPECT_EQ(aposRegistro, 2);
+}
+
+TEST_F(PedidoIntegracaoTest, TheFirstRecordFailingBooksNothing) {
+    EXPECT_THROW(gravaPedidoIntegracao(db, {registro("1001", "LONGA DEMAIS"), registro("1002")},
+                                       QStringLiteral("remessa.txt"), conta),
+                 db::DatabaseError);
+
+    EXPECT_EQ(registrados(), QStringList());
+    EXPECT_EQ(aposRegistro, 1);
+}
+
+TEST_F(PedidoIntegracaoTest, InsideTheCallersTransactionTheCallerDecides) {
+    db.begin();
+
+    gravaPedidoIntegracao(db, {registro("1001")}, QStringLiteral("remessa.txt"), conta);
+
+    EXPECT_TRUE(db.inTransaction());
+    EXPECT_EQ(registrados(), QStringList());
+    db.rollback();
+    EXPECT_EQ(registrados(), QStringList());
+}
+
+} // namespace
