@@ -1,9 +1,9 @@
 #include "console/integracao_pedidos_roteirizacao_window.h"
 
-#include "console/console_layout.h"
 #include "console/pedidos_grid_columns.h"
 #include "console/pedidos_queries.h"
 #include "export/exportacao_remessa.h"
+#include "export/layout_roteirizador.h"
 #include "export/pedido_integracao.h"
 #include "host/database_helpers.h"
 #include "host/event_guard.h"
@@ -65,11 +65,17 @@ void ConsoleProgress::start(const QString& caption, int total) {
     bar_->setValue(0);
     panel_->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sincePaint_.start();
 }
 
 void ConsoleProgress::step(int position) {
+    // The bar repaints itself on almost every new value: painting after every line of a 10,000-line
+    // import cost more than importing the line. The last position is always shown.
+    if (sincePaint_.isValid() && sincePaint_.elapsed() < 50 && position < bar_->maximum())
+        return;
     bar_->setValue(position);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sincePaint_.start();
 }
 
 void ConsoleProgress::finish() {
@@ -294,12 +300,14 @@ void TF_IntegracaoPedidosRoteirizacao::FormShow() {
     edtDataInicial->setDate(hoje.addDays(-30));
     edtDataFinal->setDate(hoje);
 
-    const ConsoleLayout layout = consoleLayout(layoutExportacaoDados());
-    setWindowTitle(layout.caption);
-    if (layout.ravex) {
-        setTabVisible(pgCargaInicial, tbProdutos, false);
-        setTabVisible(pgCargaInicial, tbCargaClientes, false);
-        B_Gerar->setText(QStringLiteral("Enviar"));
+    // A code no routing program has keeps the design caption and shows no routing actions.
+    if (const LayoutRoteirizador* layout = layoutRoteirizador(layoutExportacaoDados())) {
+        setWindowTitle(layout->legenda());
+        if (layout->console().enviaPorServico) {
+            setTabVisible(pgCargaInicial, tbProdutos, false);
+            setTabVisible(pgCargaInicial, tbCargaClientes, false);
+            B_Gerar->setText(QStringLiteral("Enviar"));
+        }
     }
 
     pgPrincipal->setCurrentWidget(tabPedidos);
@@ -316,10 +324,11 @@ void TF_IntegracaoPedidosRoteirizacao::reabreParametros() {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::Q_ParametrosAfterOpen() {
-    const ConsoleLayout layout = consoleLayout(layoutExportacaoDados());
-    B_ProcessarRetorno->setVisible(layout.processarRetorno);
-    setTabVisible(pgPedidos, tabPedidoRoteirizado, layout.processarRetorno);
-    setTabVisible(pgPrincipal, tbCargaInicial, layout.cargaInicial);
+    const LayoutRoteirizador* layout = layoutRoteirizador(layoutExportacaoDados());
+    const LayoutRoteirizador::Console console = layout ? layout->console() : LayoutRoteirizador::Console{};
+    B_ProcessarRetorno->setVisible(console.processaRetorno);
+    setTabVisible(pgPedidos, tabPedidoRoteirizado, console.processaRetorno);
+    setTabVisible(pgPrincipal, tbCargaInicial, console.cargaInicial);
 }
 
 void TF_IntegracaoPedidosRoteirizacao::cmbEmpresaCloseUp() {
@@ -444,7 +453,7 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
     }
     if (layout != 5) {
         mostraAviso(QStringLiteral("A importação do retorno do layout \"%1\" ainda não está disponível.")
-                        .arg(consoleLayout(layout).caption));
+                        .arg(layoutRoteirizador(layout)->legenda()));
         return;
     }
     const QString arquivo = userInteraction().openFileName(

@@ -5,6 +5,7 @@
 #include "platform/query_result.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QPointer>
 
 class DataGrid;
@@ -32,6 +33,7 @@ private:
     QFrame* panel_;
     QProgressBar* bar_;
     QLabel* label_;
+    QElapsedTimer sincePaint_;
 };
 
 // The routing integration console: company, period, the order lists and the actions on them.
