@@ -222,26 +222,29 @@ PGconn* Database::connection() {
     return conn_;
 }
 
-QString Database::prepared(const QString& sql, const QStringList& names) {
-    auto found = statements_.constFind(sql);
+// Looked up by the caller's text, so that a statement run 70,000 times by an import is translated
+// once, not once per run.
+const Database::Statement& Database::prepared(const QString& text) {
+    auto found = statements_.constFind(text);
     if (found != statements_.constEnd())
-        return found->first;
+        return *found;
+    const NamedSql named = translateNamedParameters(text);
     const QByteArray name = "rot_" + QByteArray::number(++statementCounter);
-    ResultPtr res(PQprepare(conn_, name.constData(), sql.toUtf8().constData(), int(names.size()), nullptr),
-                  &PQclear);
+    ResultPtr res(
+        PQprepare(conn_, name.constData(), named.sql.toUtf8().constData(), int(named.names.size()), nullptr),
+        &PQclear);
     check(res.get(), conn_);
-    statements_.insert(sql, {QString::fromLatin1(name), names});
-    return QString::fromLatin1(name);
+    return *statements_.insert(text, {name, named.names});
 }
 
 Result Database::run(const QString& text, const Params& params) {
     PGconn* conn = connection();
-    const NamedSql named = translateNamedParameters(text);
-    const QByteArray name = prepared(named.sql, named.names).toLatin1();
+    const Statement& statement = prepared(text);
+    const QByteArray& name = statement.name;
 
     std::vector<Bound> bound;
-    bound.reserve(named.names.size());
-    for (const QString& parameter : named.names)
+    bound.reserve(statement.names.size());
+    for (const QString& parameter : statement.names)
         bound.push_back(bind(params.value(parameter)));
     std::vector<const char*> values(bound.size());
     std::vector<int> lengths(bound.size());

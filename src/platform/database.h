@@ -49,13 +49,18 @@ public:
     void rollback();
 
 private:
+    struct Statement {
+        QByteArray name;   // of the prepared statement
+        QStringList names; // of its parameters, in their $n order
+    };
+
     PGconn* connection();
-    QString prepared(const QString& sql, const QStringList& names);
+    const Statement& prepared(const QString& text);
     Result run(const QString& sql, const Params& params);
 
     PGconn* conn_ = nullptr;
     bool owned_ = false;
-    QHash<QString, QPair<QString, QStringList>> statements_; // sql -> (prepared name, parameter names)
+    QHash<QString, Statement> statements_; // by the caller's text, before its :names are translated
     std::function<void(Database&)> connector_;
 };
 
