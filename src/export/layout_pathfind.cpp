@@ -3,7 +3,8 @@
 #include "export/exportacao_remessa.h"
 #include "export/remessa_writers.h"
 
-LayoutPathfind::LayoutPathfind() : LayoutRoteirizador(3, QStringLiteral("Integração Pedidos Pathfind")) {}
+LayoutPathfind::LayoutPathfind()
+    : LayoutRoteirizador(3, QStringLiteral("Integração Pedidos Pathfind"), {true, true}) {}
 
 bool LayoutPathfind::geraArquivosRemessa(ExportacaoRemessa& exportacao, const ListaPedidos& pendentes) const {
     return exportacao.confirmaGeracao() && exportaArquivos(exportacao, pendentes);

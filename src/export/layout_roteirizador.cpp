@@ -22,11 +22,12 @@ bool LayoutRoteirizador::exportacaoIndisponivel(ExportacaoRemessa& exportacao) c
 
 const LayoutRoteirizador* layoutRoteirizador(int codigo) {
     // Replace an entry by the routing program's own class when its export is written.
-    static const LayoutRoteirizador roteirizador(1, QStringLiteral("Integração Pedidos Roteirizador"));
-    static const LayoutRoteirizador visilog(2, QStringLiteral("Integração Pedidos - Visilog"));
+    static const LayoutRoteirizador roteirizador(1, QStringLiteral("Integração Pedidos Roteirizador"), {});
+    static const LayoutRoteirizador visilog(2, QStringLiteral("Integração Pedidos - Visilog"), {true, false});
     static const LayoutPathfind pathfind;
-    static const LayoutRoteirizador ravex(4, QStringLiteral("Integração Pedidos Ravex 2.0"));
-    static const LayoutRoteirizador roadnet(5, QStringLiteral("Integração Pedidos Roadnet"));
+    static const LayoutRoteirizador ravex(4, QStringLiteral("Integração Pedidos Ravex 2.0"),
+                                          {true, true, true});
+    static const LayoutRoteirizador roadnet(5, QStringLiteral("Integração Pedidos Roadnet"), {true, true});
     static const LayoutRoteirizador* const layouts[] = {&roteirizador, &visilog, &pathfind, &ravex, &roadnet};
     for (const LayoutRoteirizador* layout : layouts) {
         if (layout->codigo() == codigo)

@@ -10,12 +10,21 @@ class ExportacaoRemessa;
 // the code. A layout whose export is not written yet says so when asked to export.
 class LayoutRoteirizador {
 public:
-    LayoutRoteirizador(int codigo, QString legenda) : codigo_(codigo), legenda_(std::move(legenda)) {}
+    // What the console shows for the layout.
+    struct Console {
+        bool processaRetorno = false; // "&Processar Retorno" and the "Roteirizados" tab
+        bool cargaInicial = false;    // the "Carga Inicial" tab
+        bool enviaPorServico = false; // no files: "Enviar" sends the orders to a service
+    };
+
+    LayoutRoteirizador(int codigo, QString legenda, Console console)
+        : codigo_(codigo), legenda_(std::move(legenda)), console_(console) {}
     virtual ~LayoutRoteirizador() = default;
 
     int codigo() const { return codigo_; }
     // The console's caption for this layout.
     const QString& legenda() const { return legenda_; }
+    const Console& console() const { return console_; }
 
     // False while "&Gerar" only tells the user that this layout's export is not written yet.
     virtual bool exportacaoDisponivel() const { return false; }
@@ -31,6 +40,7 @@ protected:
 private:
     int codigo_;
     QString legenda_;
+    Console console_;
 };
 
 // The layout of a code, or nullptr for a code no routing program has.
