@@ -268,6 +268,7 @@ int harness(int argc, char** argv) {
     db::Database database;
     database.open(opcoes.banco);
     const DadosBench dados = leDadosBench(database);
+    fixaEstatisticas(database);
     if (!QDir().mkpath(opcoes.saida))
         throw std::runtime_error("não foi possível criar " + opcoes.saida.toStdString());
     const QString retorno = QDir(opcoes.saida).filePath(QStringLiteral("retorno_roadnet_10k.txt"));
@@ -293,6 +294,7 @@ int harness(int argc, char** argv) {
                 QDir(pastaExportacao).removeRecursively();
                 QDir().mkpath(pastaExportacao);
             }
+            assentaServidor(database);
             const bool lista = m->antes == Desfazer::Nada;
             const std::vector<std::string> argumentos = {
                 argv[0],      "--filho",

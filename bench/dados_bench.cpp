@@ -71,6 +71,26 @@ void escreveRetornoRoadnet(db::Database& database, const DadosBench& dados, int 
         throw std::runtime_error("não foi possível gravar " + caminho.toStdString());
 }
 
+void fixaEstatisticas(db::Database& database) {
+    const char* const tabelas[] = {"norax_ven.pedido",
+                                   "norax_ven.pedido_integracao",
+                                   "norax_ven.romaneio",
+                                   "norax_ven.retorno_roteirizador",
+                                   "norax_ven.retorno_roteirizador_pedido",
+                                   "norax_ven.retorno_roteirizador_inconsis",
+                                   "norax.clausula_in_dados"};
+    for (const char* tabela : tabelas)
+        database.executeScript(QStringLiteral("ALTER TABLE %1 SET (autovacuum_enabled = false)")
+                                   .arg(QString::fromLatin1(tabela)));
+}
+
+void assentaServidor(db::Database& database) {
+    try {
+        database.executeScript(QStringLiteral("CHECKPOINT"));
+    } catch (const std::exception&) {
+    }
+}
+
 void desfazExportacao(db::Database& database, const DadosBench& dados) {
     database.execute(
         QStringLiteral("DELETE FROM norax_ven.pedido_integracao WHERE id_pedido_integracao > :max"),

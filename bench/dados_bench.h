@@ -24,6 +24,15 @@ DadosBench leDadosBench(db::Database& database);
 void escreveRetornoRoadnet(db::Database& database, const DadosBench& dados, int rotas,
                            const QString& caminho);
 
+// The runs put back the rows they change and vacuum them, so the statistics of the generation stay
+// true: no background analyze of those tables lands in a measurement or changes a plan between runs.
+void fixaEstatisticas(db::Database& database);
+
+// Writes out what the previous run left in the server's buffers, so that its writing does not fall
+// into the next measurement. Without the right to (a role that is neither superuser nor
+// pg_checkpoint), nothing.
+void assentaServidor(db::Database& database);
+
 // Puts back what an export of the batch changed (its bookkeeping rows and staged keys).
 void desfazExportacao(db::Database& database, const DadosBench& dados);
 // Puts back what an import of the batch (or its floor) changed: loads, returns, the orders' load
