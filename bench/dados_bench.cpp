@@ -3,6 +3,7 @@
 #include "aleatorio.h"
 
 #include <QFile>
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -79,9 +80,13 @@ void fixaEstatisticas(db::Database& database) {
                                    "norax_ven.retorno_roteirizador_pedido",
                                    "norax_ven.retorno_roteirizador_inconsis",
                                    "norax.clausula_in_dados"};
-    for (const char* tabela : tabelas)
-        database.executeScript(QStringLiteral("ALTER TABLE %1 SET (autovacuum_enabled = false)")
-                                   .arg(QString::fromLatin1(tabela)));
+    try {
+        for (const char* tabela : tabelas)
+            database.executeScript(QStringLiteral("ALTER TABLE %1 SET (autovacuum_enabled = false)")
+                                       .arg(QString::fromLatin1(tabela)));
+    } catch (const std::exception& erro) {
+        std::fprintf(stderr, "autovacuum continua ligado: %s\n", erro.what());
+    }
 }
 
 void assentaServidor(db::Database& database) {

@@ -26,6 +26,7 @@ void escreveRetornoRoadnet(db::Database& database, const DadosBench& dados, int 
 
 // The runs put back the rows they change and vacuum them, so the statistics of the generation stay
 // true: no background analyze of those tables lands in a measurement or changes a plan between runs.
+// A role that does not own them is told so and goes on with autovacuum.
 void fixaEstatisticas(db::Database& database);
 
 // Writes out what the previous run left in the server's buffers, so that its writing does not fall
