@@ -1,0 +1,6 @@
+#include "servico_simulado.h"
+
+// Each service adds one line here.
+std::vector<ServicoSimulado> servicosSimulados() {
+    return {};
+}
