@@ -145,8 +145,9 @@ TEST_F(ExportarCli, RoadnetWritesTheClientPedidoAndProdutoFiles) {
     const QList<QByteArray> linhasPedido = pedido.readAll().split('\n');
     EXPECT_GT(linhasPedido.size(), 1);
     for (const QByteArray& linha : linhasPedido) {
-        if (!linha.isEmpty())
+        if (!linha.isEmpty()) {
             EXPECT_EQ(linha.count(';'), 6) << linha.toStdString();
+        }
     }
     EXPECT_EQ(
         escalar(db,
