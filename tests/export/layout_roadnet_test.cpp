@@ -3,6 +3,8 @@
 #include "support/scripted_interaction.h"
 
 #include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -148,6 +150,49 @@ TEST_F(LayoutRoadnetTest, OrdersWhoseFileCouldNotBeWrittenStayPending) {
     EXPECT_EQ(integracao(), QStringList());
     EXPECT_EQ(exportacao.arquivosGerados(), QStringList());
     EXPECT_FALSE(exportacao.listasAlteradas());
+}
+
+// The size a process may give a file, as a full disk or a quota would stop it.
+class LimiteTamanhoArquivo {
+public:
+    explicit LimiteTamanhoArquivo(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &anterior_);
+        sinalAnterior_ = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of the process
+        rlimit limite = anterior_;
+        limite.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limite);
+    }
+    ~LimiteTamanhoArquivo() {
+        setrlimit(RLIMIT_FSIZE, &anterior_);
+        std::signal(SIGXFSZ, sinalAnterior_);
+    }
+
+private:
+    rlimit anterior_{};
+    void (*sinalAnterior_)(int) = nullptr;
+};
+
+TEST_F(LayoutRoadnetTest, AFullDiskWhileWritingPedidoBooksNoOrder) {
+    for (int linha = 0; linha < 3; ++linha)
+        pedidos.setValue(linha, QStringLiteral("SELECIONADO"), 1);
+    ScriptedInteraction interacao;
+    bool resultado = true;
+    {
+        // Room for the first two Pedido lines, not for the third.
+        LimiteTamanhoArquivo limite(100);
+        ExportacaoRemessa exportacao(db, progresso, parametros);
+        resultado = exportacao.geraArquivosRemessa({pedidos, {0, 1, 2}});
+    }
+
+    EXPECT_FALSE(resultado);
+    const QStringList erros = interacao.texts(Kind::Error);
+    ASSERT_EQ(erros.size(), 2) << interacao.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(
+        erros[1].startsWith(QStringLiteral("Não foi possível gerar o arquivo de remessa para pedidos! "
+                                           "\rOcorreu o seguinte erro: Erro ao gravar o arquivo ") +
+                            caminho("Pedido")))
+        << erros[1].toStdString();
+    EXPECT_EQ(integracao(), QStringList());
 }
 
 } // namespace
