@@ -20,6 +20,7 @@ QString geraRemessaClienteRoadnet(db::Database& database, Progress& progresso, c
 
 enum class ModoRemessaProduto { Exportacao = 0, CargaInicial = 1 };
 // REMESSA_PRODUTO, 153 characters a line. The company is bound only when exporting orders.
+// Returns the path chosen, for the caller's list of files written.
 QString geraRemessaProduto(db::Database& database, Progress& progresso, const QString& diretorio,
                            double codigoEmpresa, ModoRemessaProduto modo, const ConsultaRemessa& consulta);
 
