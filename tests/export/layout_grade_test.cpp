@@ -659,3 +659,69 @@ TEST_F(LayoutVisilogTest, AWorkbookThatCannotBeSavedIsReportedAndNothingIsBooked
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LayoutGradeTest, NoFolderNothingTickedAndNoAnswerForTheFileLayouts) {
+    const QString semPasta =
+        QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É necessário configurar o \"Caminho Arquivo Exportação\" nos "
+                       "Parâmetros Venda aba \"Roteirização\". Por favor verifique.");
+    const QString semPedido = QStringLiteral(
+        "OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um pedido. Por favor verifique.");
+    struct Caso {
+        int layout;
+        bool reenvio;
+        const char* situacao;
+        bool resposta;
+        bool marcado;
+        QVariant caminho;
+        QStringList erros;
+    };
+    const Caso casos[] = {
+        // Answering No: nothing but the question.
+        {1, false, "No", false, true, diretorio, {}},
+        {2, true, "No", false, true, diretorio, {}},
+        {5, false, "No", false, true, diretorio, {}},
+        // No folder: Roadnet says so before anything; the grid-built writers say it themselves.
+        {1, true, "no folder", true, true, QVariant(), {semPasta}},
+        {2, false, "no folder", true, true, QStringLiteral(" "), {semPasta}},
+        {5, true, "no folder", true, true, QStringLiteral(" "), {semPasta}},
+        // Nothing ticked: Roadnet refuses; the grid-built layouts have nothing to write and say nothing.
+        {1, false, "nothing ticked", true, false, diretorio, {}},
+        {2, true, "nothing ticked", true, false, diretorio, {}},
+        {5, false, "nothing ticked", true, false, diretorio, {semPedido}},
+        {5, true, "nothing ticked", true, false, diretorio, {semPedido}},
+    };
+    db.begin();
+    for (const Caso& caso : casos) {
+        const std::string nome =
+            std::to_string(caso.layout) + (caso.reenvio ? " re-send " : " ") + caso.situacao;
+        db.execute(QStringLiteral("UPDATE norax_ven.parametros SET layout_exportacao_dados = :l, "
+                                  "caminho_gravacao_arquivo_exp = :c"),
+                   {{QStringLiteral("l"), caso.layout}, {QStringLiteral("c"), caso.caminho}});
+        abreParametros();
+        lista = listaConsole();
+        if (caso.marcado)
+            marca({0, 1});
+        ScriptedInteraction interacao;
+        interacao.answers = {caso.resposta};
+        ProgressoGravado painel;
+        ExportacaoRemessa exportacao(db, painel, parametros);
+
+        EXPECT_FALSE(caso.reenvio ? exportacao.reenviaArquivosRemessa({lista, {0, 1, 2, 3}})
+                                  : exportacao.geraArquivosRemessa({lista, {0, 1, 2, 3}}))
+            << nome;
+
+        EXPECT_EQ(interacao.texts(),
+                  QStringList{caso.reenvio ? confirmacaoReenvio : confirmacaoGeracao} + caso.erros)
+            << nome;
+        EXPECT_EQ(interacao.texts(Kind::Error), caso.erros) << nome;
+        EXPECT_EQ(painel.ocultacoes, caso.erros.isEmpty() ? 0 : 1) << nome;
+        EXPECT_FALSE(exportacao.listasAlteradas()) << nome;
+    }
+    EXPECT_EQ(arquivosGravados(), QStringList());
+    EXPECT_EQ(integracao(), QStringList());
+    EXPECT_EQ(escalar(db, QStringLiteral("SELECT count(*) FROM norax_ven.cliente_integracao")).toInt(), 0);
+}
+
+} // namespace
