@@ -23,6 +23,11 @@ enum class ModoRemessaProduto { Exportacao = 0, CargaInicial = 1 };
 void geraRemessaProduto(db::Database& database, Progress& progresso, const QString& diretorio,
                         double codigoEmpresa, ModoRemessaProduto modo, const ConsultaRemessa& consulta);
 
+// REMESSA_PRODUTO of Roadnet: CODIGO_PRODUTO;DESCRICAO; per row, values as the query gives them.
+void geraRemessaProdutoRoadnet(db::Database& database, Progress& progresso, const QString& diretorio,
+                               double codigoEmpresa, ModoRemessaProduto modo,
+                               const ConsultaRemessa& consulta);
+
 // REMESSA_PEDIDO: per order 118 characters followed by 68 per item of `itens`.
 QString geraRemessaPedido(db::Database& database, Progress& progresso, const QString& diretorio,
                           double codigoEmpresa, const ConsultaRemessa& pedidos, const ConsultaRemessa& itens);
