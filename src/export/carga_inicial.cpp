@@ -231,16 +231,6 @@ bool CargaInicial::verificaDiretorio() const {
     return false;
 }
 
-namespace {
-
-void indisponivel(const QString& carga, int layout) {
-    const LayoutRoteirizador* roteirizador = layoutRoteirizador(layout);
-    mostraAviso(QStringLiteral("A carga inicial de %1 do layout \"%2\" ainda não está disponível.")
-                    .arg(carga, roteirizador ? roteirizador->legenda() : QString::number(layout)));
-}
-
-} // namespace
-
 bool CargaInicial::geraCargaProdutos(const db::Result& produtos) {
     progresso_.start(QString(), 0);
     if (selecionaGruposProdutos(database_, produtos) < 1) {
@@ -251,13 +241,12 @@ bool CargaInicial::geraCargaProdutos(const db::Result& produtos) {
     }
     if (!verificaDiretorio())
         return false;
-    if (layout() == 5) {
-        indisponivel(QStringLiteral("produtos"), layout());
-        progresso_.finish();
-        return false;
-    }
-    geraRemessaProduto(database_, progresso_, diretorioExportacao(), codigoEmpresa(),
-                       ModoRemessaProduto::CargaInicial, qryCargaInicialProduto());
+    if (layout() == 5)
+        geraRemessaProdutoRoadnet(database_, progresso_, diretorioExportacao(), codigoEmpresa(),
+                                  ModoRemessaProduto::CargaInicial, qryCargaInicialProduto());
+    else
+        geraRemessaProduto(database_, progresso_, diretorioExportacao(), codigoEmpresa(),
+                           ModoRemessaProduto::CargaInicial, qryCargaInicialProduto());
     return true;
 }
 
@@ -271,7 +260,9 @@ bool CargaInicial::geraCargaVeiculos(const db::Result& veiculos) {
     }
     if (layout() == 4) {
         // Ravex 2.0 takes its vehicles through the trip-monitoring window.
-        indisponivel(QStringLiteral("veículos"), layout());
+        mostraAviso(QStringLiteral("O envio de veículos do layout \"%1\" ainda não está disponível. Nenhum "
+                                   "veículo foi enviado.")
+                        .arg(layoutRoteirizador(4)->legenda()));
         progresso_.finish();
         return false;
     }
