@@ -123,6 +123,7 @@ void CargaInicialWidget::montaClientes(QWidget* page) {
     periodo->addStretch();
     layout->addLayout(periodo);
     cxGridDBTableView3 = grade(page, "cxGridDBTableView3", carga_inicial::colunasClientes());
+    cxGridDBTableView3->setColumnAutoWidth(true);
     layout->addWidget(cxGridDBTableView3, 1);
     auto* botoes = new QHBoxLayout();
     botoes->addStretch();

@@ -113,6 +113,7 @@ db::Result abrePedidos(db::Database& database, double idRetorno) {
 QList<GridColumn> colunasRomaneios(bool ravex, bool crossDocking) {
     GridColumn cross = coluna("Cross Docking", "CROSS_DOCKING", crossDocking);
     cross.checkBox = true;
+    cross.width = 100;
     return {coluna("Romaneio", "SEQUENCIAL_ROMANEIO"),
             cross,
             coluna("ID Ravex", "id_integracao_ravex", ravex),
