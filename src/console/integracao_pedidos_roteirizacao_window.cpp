@@ -6,6 +6,7 @@
 #include "console/pedidos_grid_columns.h"
 #include "console/pedidos_queries.h"
 #include "console/roteirizados_detalhes_window.h"
+#include "console/texto_popup.h"
 #include "export/exportacao_remessa.h"
 #include "export/layout_roteirizador.h"
 #include "export/pedido_integracao.h"
@@ -28,6 +29,7 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
@@ -519,6 +521,16 @@ void TF_IntegracaoPedidosRoteirizacao::montaRoteirizados() {
     connect(cxGridRota, &DataGrid::focusedRowChanged, this,
             guarded([this] { cxGridRotaDBTableView1CustomDrawCell(); }));
     cxGridRota->setColumnAutoWidth(true);
+    // The reasons of a refused undo run over several lines: a click on the cell shows them whole.
+    connect(cxGridRota->view(), &QTreeView::clicked, this, [this](const QModelIndex& indice) {
+        GridModel* model = cxGridRota->model();
+        const int row = cxGridRota->focusedRow();
+        if (row < 0 || indice.column() != model->columnOf(QStringLiteral("inconsistencias")))
+            return;
+        const QString texto = model->value(row, QStringLiteral("INCONSISTENCIAS")).toString();
+        if (!texto.isEmpty())
+            mostraTextoPopup(cxGridRota->view()->viewport(), cxGridRota->view()->visualRect(indice), texto);
+    });
 
     F_RoteirizadosDetalhes = new TF_RoteirizadosDetalhes(database_, this);
     abreArquivo = [](const QString& caminho) {

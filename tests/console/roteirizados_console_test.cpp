@@ -5,11 +5,15 @@
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <libpq-fe.h>
 
 namespace {
@@ -284,6 +288,31 @@ TEST_F(Roteirizados, DetailsShowTheFocusedReturnAndADoubleClickOpensThem) {
     EXPECT_EQ(romaneiosMostrados, 1);
     // One details window, kept by the console.
     EXPECT_EQ(console->findChildren<TF_RoteirizadosDetalhes*>().size(), 1);
+}
+
+TEST_F(Roteirizados, AClickOnTheInconsistenciesShowsTheWholeTextInAPopUp) {
+    auto console = abre();
+    focaRetorno(*console, retornoB);
+    console->btnExcluirRotaClick(); // refused: the reasons go to the return's inconsistencies
+    const QString texto = escalar(db,
+                                  QStringLiteral("SELECT inconsistencias FROM norax_ven.retorno_roteirizador "
+                                                 "WHERE id_retorno_roteirizador = :id"),
+                                  {{QStringLiteral("id"), retornoB}})
+                              .toString();
+    ASSERT_TRUE(texto.contains(u'\n'));
+
+    const QModelIndex celula = console->cxGridRota->viewIndex(1, QStringLiteral("inconsistencias"));
+    ASSERT_TRUE(celula.isValid());
+    QTreeView* view = console->cxGridRota->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(celula).center());
+    QPlainTextEdit* popup = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("popupTexto") && w->isVisible())
+            popup = w->findChild<QPlainTextEdit*>(QStringLiteral("edtTexto"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->toPlainText(), texto);
+    EXPECT_TRUE(popup->isReadOnly());
+    EXPECT_EQ(popup->window()->width(), 800);
 }
 
 } // namespace
