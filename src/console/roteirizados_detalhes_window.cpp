@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -110,7 +111,9 @@ void TF_RoteirizadosDetalhes::setParametros(int layoutExportacaoDados, int rotei
 
 void TF_RoteirizadosDetalhes::showEvent(QShowEvent* event) {
     TF_Single_Form5::showEvent(event);
-    runGuarded([this] { FormShow(); });
+    // Coming back from the taskbar is no new opening: the user keeps the load they were on.
+    if (!event->spontaneous())
+        runGuarded([this] { FormShow(); });
 }
 
 void TF_RoteirizadosDetalhes::FormShow() {
