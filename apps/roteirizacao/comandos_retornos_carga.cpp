@@ -19,6 +19,8 @@ const char* const usoRetornosCargaInicial =
     "  retornos detalhes ID                        os romaneios e pedidos do retorno\n"
     "  retornos desfazer ID                        desfaz o retorno (saída 1 quando recusado)\n"
     "  retornos arquivo ID --saida CAMINHO         grava o arquivo de retorno armazenado\n"
+    "  retornos cross-docking ROMANEIO marcar|desmarcar\n"
+    "                                              a marca \"Cross Docking\" de um romaneio roteirizado\n"
     "  carga-inicial produtos (--todos | --codigos F[/G][,...])\n"
     "                                              famílias F (ou só o grupo G da família F)\n"
     "  carga-inicial veiculos (--todos | --codigos N[,N...])\n"
@@ -156,7 +158,40 @@ int arquivoRetorno(const ContextoComando& c, double id, const QString& saida) {
     return 0;
 }
 
+// The check box "Cross Docking" of a load in the details of its return.
+int crossDockingRomaneio(const ContextoComando& c, double romaneio, bool marcar) {
+    if (c.parametros.isEmpty() ||
+        c.parametros.value(0, QStringLiteral("ROTEIRIZACAO_CROSSDOCKING")).toInt() != 1) {
+        mostraErro(QStringLiteral("A empresa %1 não trabalha com cross-docking.").arg(qlonglong(c.empresa)));
+        return 1;
+    }
+    const db::Result roteirizado = c.database.query(
+        QStringLiteral(
+            "SELECT 1 FROM norax_ven.romaneio r"
+            " WHERE r.sequencial_romaneio = :romaneio AND r.codigo_empresa = :empresa"
+            "   AND EXISTS (SELECT 1 FROM norax_ven.retorno_roteirizador_pedido rp"
+            "                 JOIN norax_ven.pedido p ON p.sequencial_pedido = rp.sequencial_pedido"
+            "                WHERE p.sequencial_romaneio = r.sequencial_romaneio)"),
+        {{QStringLiteral("romaneio"), romaneio}, {QStringLiteral("empresa"), c.empresa}});
+    if (roteirizado.isEmpty()) {
+        mostraErro(QStringLiteral("O romaneio %1 não é um romaneio roteirizado da empresa %2.")
+                       .arg(qlonglong(romaneio))
+                       .arg(qlonglong(c.empresa)));
+        return 1;
+    }
+    const auto resultado = marcar ? detalhes::marcaCrossDocking(c.database, romaneio)
+                                  : detalhes::desmarcaCrossDocking(c.database, romaneio);
+    if (resultado == detalhes::ResultadoCrossDocking::CarregamentoIniciado) {
+        mostraAviso(detalhes::mensagemCarregamentoIniciado);
+        return 1;
+    }
+    return 0;
+}
+
 int comandoRetornos(const ContextoComando& c, const OpcoesRetornosCarga& o) {
+    if (o.posicionais[1] == QStringLiteral("cross-docking"))
+        return crossDockingRomaneio(c, o.posicionais[2].toDouble(),
+                                    o.posicionais[3] == QStringLiteral("marcar"));
     const double id = o.posicionais[2].toDouble();
     if (retornoDaEmpresa(c, id).isEmpty()) {
         mostraErro(QStringLiteral("O retorno %1 não existe na empresa %2.")
@@ -256,11 +291,17 @@ QString validaRetornosCarga(const OpcoesRetornosCarga& o) {
     if (p.value(0) == retornos) {
         static const QStringList acoes{QStringLiteral("detalhes"), QStringLiteral("desfazer"),
                                        QStringLiteral("arquivo")};
-        if (p.size() != 3 || !acoes.contains(p[1]))
-            return QStringLiteral("retornos: use detalhes, desfazer ou arquivo seguido do número do retorno");
         bool ok = false;
-        if (p[2].toLongLong(&ok) <= 0 || !ok)
+        if (p.value(1) == QStringLiteral("cross-docking")) {
+            static const QStringList marcas{QStringLiteral("marcar"), QStringLiteral("desmarcar")};
+            if (p.size() != 4 || p[2].toLongLong(&ok) <= 0 || !ok || !marcas.contains(p[3]))
+                return QStringLiteral(
+                    "retornos cross-docking: use o número do romaneio e marcar ou desmarcar");
+        } else if (p.size() != 3 || !acoes.contains(p[1])) {
+            return QStringLiteral("retornos: use detalhes, desfazer ou arquivo seguido do número do retorno");
+        } else if (p[2].toLongLong(&ok) <= 0 || !ok) {
             return QStringLiteral("retornos: número de retorno inválido \"%1\"").arg(p[2]);
+        }
         if (o.todos || o.codigos)
             return QStringLiteral("--todos e --codigos valem só para carga-inicial");
         if ((p[1] == QStringLiteral("arquivo")) != !o.saida.isEmpty())

@@ -188,4 +188,46 @@ TEST_F(RetornosCargaCli, RefusalsAndBadUsage) {
     EXPECT_FALSE(QDir(home.path() + QStringLiteral("/roteirizacao")).exists());
 }
 
+TEST_F(RetornosCargaCli, CrossDockingOfARoutedLoad) {
+    const QString romaneio = escalar(db, QStringLiteral("SELECT sequencial_romaneio FROM norax_ven.pedido "
+                                                        "WHERE sequencial_pedido = 20021"))
+                                 .toString();
+    const QString iniciado = escalar(db, QStringLiteral("SELECT sequencial_romaneio FROM norax_ven.pedido "
+                                                        "WHERE sequencial_pedido = 20025"))
+                                 .toString();
+    const auto ordens = [&] {
+        return escalar(
+                   db,
+                   QStringLiteral("SELECT string_agg(ordem_carregamento::text, ' ' ORDER BY "
+                                  "sequencial_pedido) FROM norax_ven.pedido WHERE sequencial_romaneio = :r"),
+                   {{QStringLiteral("r"), romaneio.toDouble()}})
+            .toString();
+    };
+    Saida s = roda({"--empresa", "2", "retornos", "cross-docking", romaneio, "desmarcar"});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.err, QStringList{QStringLiteral("erro: A empresa 2 não trabalha com cross-docking.")});
+    EXPECT_EQ(ordens(), QStringLiteral("1 2 3"));
+
+    db.execute(QStringLiteral("UPDATE norax_ven.parametros SET roteirizacao_crossdocking = 1"));
+    s = roda({"--empresa", "2", "retornos", "cross-docking", romaneio, "desmarcar"});
+    EXPECT_EQ(s.codigo, 0) << s.err.join(u'\n').toStdString();
+    EXPECT_EQ(ordens(), QStringLiteral("3 2 1"));
+
+    s = roda({"--empresa", "2", "retornos", "cross-docking", iniciado, "marcar"});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.err, QStringList{QStringLiteral(
+                         "aviso: Não é possível selecionar um Romaneio com o carregamento já iniciado!")});
+
+    s = roda({"--empresa", "1", "retornos", "cross-docking", romaneio, "marcar"});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(
+        s.err,
+        QStringList{
+            QStringLiteral("erro: O romaneio %1 não é um romaneio roteirizado da empresa 1.").arg(romaneio)});
+    EXPECT_EQ(ordens(), QStringLiteral("3 2 1"));
+    EXPECT_EQ(escalar(db, QStringLiteral("SELECT count(*) FROM norax_ven.romaneio WHERE cross_docking = 1"))
+                  .toInt(),
+              0);
+}
+
 } // namespace
