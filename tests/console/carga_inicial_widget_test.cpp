@@ -155,4 +155,17 @@ TEST_F(CargaInicialPagina, SelectionButtonsChangeOnlyTheRowsTheGridShows) {
     EXPECT_TRUE(script.messages.isEmpty());
 }
 
+TEST_F(CargaInicialPagina, ClientLoadBeforeAnySearchWritesTheTypedPeriod) {
+    auto console = abre(2);
+    CargaInicialWidget* carga = console->cargaInicial;
+    console->pgCargaInicial->setCurrentWidget(console->tbCargaClientes);
+    ASSERT_EQ(carga->cxGridDBTableView3->model()->rowCount(), 0);
+    carga->SpeedButton2->click();
+    const QStringList gerados = arquivos(2);
+    ASSERT_EQ(gerados.size(), 1);
+    const int mostrados = carga->cxGridDBTableView3->model()->rowCount();
+    EXPECT_GT(mostrados, 0);
+    EXPECT_EQ(le(2, gerados[0]).count("\r\n"), mostrados);
+}
+
 } // namespace
