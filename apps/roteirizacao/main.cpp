@@ -1,5 +1,6 @@
 // The console's actions from the command line, for scheduled and scripted runs: the same logic the
 // windows run, answering the confirmations itself and printing every message the console would show.
+#include "comandos_retornos_carga.h"
 #include "terminal_interaction.h"
 
 #include "console/pedidos_grid_columns.h"
@@ -46,6 +47,7 @@ struct Opcoes {
     bool reenviar = false;
     std::optional<QList<double>> pedidos;
     QString arquivo;
+    OpcoesRetornosCarga retornosCarga;
 };
 
 struct ErroDeUso {
@@ -105,6 +107,10 @@ Opcoes leOpcoes(const QStringList& args) {
             o.pedidos = numeros;
         } else if (arg == QStringLiteral("--arquivo")) {
             o.arquivo = valorDe(args, i, arg, inline_);
+        } else if (arg == QStringLiteral("--saida")) {
+            o.retornosCarga.saida = valorDe(args, i, arg, inline_);
+        } else if (arg == QStringLiteral("--codigos")) {
+            o.retornosCarga.codigos = valorDe(args, i, arg, inline_).split(u',');
         } else if (arg.startsWith(u'-')) {
             throw ErroDeUso{QStringLiteral("opção desconhecida %1").arg(args[i])};
         } else {
@@ -117,6 +123,21 @@ Opcoes leOpcoes(const QStringList& args) {
         throw ErroDeUso{QStringLiteral("falta o comando")};
 
     const QString comando = o.posicionais.first();
+    if (ehComandoRetornosCarga(o.posicionais)) {
+        o.retornosCarga.posicionais = o.posicionais;
+        o.retornosCarga.todos = o.todos;
+        o.retornosCarga.de = o.de;
+        o.retornosCarga.ate = o.ate;
+        if (o.pedidos || o.reenviar || !o.arquivo.isNull())
+            throw ErroDeUso{
+                QStringLiteral("--pedidos, --reenviar e --arquivo não valem para %1").arg(comando)};
+        const QString erro = validaRetornosCarga(o.retornosCarga);
+        if (!erro.isEmpty())
+            throw ErroDeUso{erro};
+        return o;
+    }
+    if (!o.retornosCarga.saida.isNull() || o.retornosCarga.codigos)
+        throw ErroDeUso{QStringLiteral("--saida e --codigos valem só para retornos e carga-inicial")};
     const bool exportar = comando == QStringLiteral("exportar");
     if ((o.todos || o.pedidos || o.reenviar) && !exportar)
         throw ErroDeUso{QStringLiteral("--todos, --pedidos e --reenviar valem só para exportar")};
@@ -199,6 +220,9 @@ public:
         parametros_ = consultas::abreParametros(database_, empresa_);
 
         const QString comando = o_.posicionais.first();
+        if (ehComandoRetornosCarga(o_.posicionais))
+            return executaRetornosCarga({database_, empresa_, parametros_, progresso_, interacao_},
+                                        o_.retornosCarga);
         if (comando == QStringLiteral("pedidos"))
             return pedidos(o_.posicionais[1]);
         if (comando == QStringLiteral("retornos")) {
@@ -327,13 +351,15 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
         std::fputs(usage, stdout);
+        std::fputs(usoRetornosCargaInicial, stdout);
         return Feito;
     }
     Opcoes opcoes;
     try {
         opcoes = leOpcoes(args);
     } catch (const ErroDeUso& erro) {
-        std::fprintf(stderr, "roteirizacao: %s\n\n%s", erro.texto.toUtf8().constData(), usage);
+        std::fprintf(stderr, "roteirizacao: %s\n\n%s%s", erro.texto.toUtf8().constData(), usage,
+                     usoRetornosCargaInicial);
         return UsoIncorreto;
     }
     TerminalInteraction interacao;

@@ -5,10 +5,19 @@
 DO $$
 BEGIN
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'logistica') THEN
-        CREATE ROLE logistica LOGIN;
+        -- Two demo databases loaded at once may both find it missing.
+        BEGIN
+            CREATE ROLE logistica LOGIN;
+        EXCEPTION WHEN duplicate_object OR unique_violation THEN
+            NULL;
+        END;
     END IF;
     IF NOT pg_has_role('logistica', 'norax_user', 'MEMBER') THEN
-        GRANT norax_user TO logistica;
+        BEGIN
+            GRANT norax_user TO logistica;
+        EXCEPTION WHEN unique_violation THEN
+            NULL;
+        END;
     END IF;
 END
 $$;

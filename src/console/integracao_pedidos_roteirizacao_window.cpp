@@ -1,7 +1,12 @@
 #include "console/integracao_pedidos_roteirizacao_window.h"
 
+#include "console/arquivo_retorno.h"
+#include "console/carga_inicial_widget.h"
+#include "console/desfazer_roteirizacao.h"
 #include "console/pedidos_grid_columns.h"
 #include "console/pedidos_queries.h"
+#include "console/roteirizados_detalhes_window.h"
+#include "console/texto_popup.h"
 #include "export/exportacao_remessa.h"
 #include "export/layout_roteirizador.h"
 #include "export/pedido_integracao.h"
@@ -17,12 +22,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -89,6 +97,8 @@ TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(db::Database&
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     FormCreate();
     montaTela();
+    montaRoteirizados();
+    montaCargaInicial();
     progress_ = ConsoleProgress(pnlProgressBar, cxProgressBar, cxLblProgressBar);
     pgPedidos->setCurrentWidget(tabPedidoPendente);
 }
@@ -299,6 +309,8 @@ void TF_IntegracaoPedidosRoteirizacao::FormShow() {
     const QDate hoje = DataHoraServidor(database_).date();
     edtDataInicial->setDate(hoje.addDays(-30));
     edtDataFinal->setDate(hoje);
+    cargaInicial->definePeriodoClientes(hoje.addDays(-360), hoje);
+    cargaInicial->aplicaLayout(layoutExportacaoDados());
 
     // A code no routing program has keeps the design caption and shows no routing actions.
     if (const LayoutRoteirizador* layout = layoutRoteirizador(layoutExportacaoDados())) {
@@ -341,6 +353,8 @@ void TF_IntegracaoPedidosRoteirizacao::pgPrincipalChange() {
         setTabVisible(pgCargaInicial, tbProdutos, true);
         setTabVisible(pgCargaInicial, tbVeiculos, false);
     }
+    if (pgPrincipal->currentWidget() == tbCargaInicial)
+        pgCargaInicialChange();
 }
 
 void TF_IntegracaoPedidosRoteirizacao::tabPedidosShow() {
@@ -348,7 +362,11 @@ void TF_IntegracaoPedidosRoteirizacao::tabPedidosShow() {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::B_LocalizarClick() {
-    if (pgPrincipal->currentWidget() != tbCargaInicial) {
+    if (pgPrincipal->currentWidget() == tbCargaInicial) {
+        cargaInicial->abreCargaClientes();
+        return;
+    }
+    {
         const double empresa = codigoEmpresa();
         QWidget* active = pgPedidos->currentWidget();
         if (active == tabPedidoPendente)
@@ -361,7 +379,7 @@ void TF_IntegracaoPedidosRoteirizacao::B_LocalizarClick() {
             cxGridInconsistentes->setRows(
                 consultas::abrePedidosInconsistentes(database_, empresa, dataInicial(), dataFinal()));
     }
-    cxGridRota->setRows(consultas::abreRetornos(database_, codigoEmpresa(), dataInicial(), dataFinal()));
+    reabreRetornos();
     pnlProgressBar->hide();
     repaint();
     emit pesquisou();
@@ -467,5 +485,128 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
     const double resultado = importador->processaRetorno(arquivo, int(codigoEmpresa()));
     if (resultado == 0)
         userInteraction().showModal(importador.get());
+    reabreRetornos();
+}
+
+// ---- "Roteirizados": details, undo and the stored answer file of a return ----
+
+void TF_IntegracaoPedidosRoteirizacao::montaRoteirizados() {
+    // The returns' buttons stand in a narrow panel right of the grid.
+    auto* pagina = qobject_cast<QVBoxLayout*>(tabPedidoRoteirizado->layout());
+    pagina->removeWidget(cxGridRota);
+    auto* linha = new QHBoxLayout();
+    linha->addWidget(cxGridRota, 1);
+    auto* painel = new QFrame(tabPedidoRoteirizado);
+    painel->setObjectName(QStringLiteral("pnlBotoesRota"));
+    auto* botoes = new QVBoxLayout(painel);
+    botoes->setContentsMargins(0, 0, 0, 0);
+    linha->addWidget(painel);
+    pagina->insertLayout(0, linha, 1);
+
+    btnDetalhesRota = bottomButton(painel, QStringLiteral("btnDetalhesRota"), QStringLiteral("Detalhes"),
+                                   QStringLiteral("Visualizar Detalhes"));
+    btnExcluirRota = bottomButton(painel, QStringLiteral("btnExcluirRota"), QStringLiteral("Excluir"),
+                                  QStringLiteral("Excluir Rota"));
+    btnVisualizarArq = bottomButton(painel, QStringLiteral("btnVisualizarArq"), QStringLiteral("Arquivo"),
+                                    QStringLiteral("Visualizar Arquivo de Retorno"));
+    for (QToolButton* botao : {btnDetalhesRota, btnExcluirRota, btnVisualizarArq})
+        botoes->addWidget(botao);
+    botoes->addStretch();
+    btnVisualizarArq->setEnabled(false);
+
+    connect(btnDetalhesRota, &QToolButton::clicked, this, guarded([this] { btnDetalhesRotaClick(); }));
+    connect(btnExcluirRota, &QToolButton::clicked, this, guarded([this] { btnExcluirRotaClick(); }));
+    connect(btnVisualizarArq, &QToolButton::clicked, this, guarded([this] { btnVisualizarArqClick(); }));
+    connect(cxGridRota, &DataGrid::rowDoubleClicked, this, guarded([this] { btnDetalhesRota->click(); }));
+    connect(cxGridRota, &DataGrid::focusedRowChanged, this,
+            guarded([this] { cxGridRotaDBTableView1CustomDrawCell(); }));
+    cxGridRota->setColumnAutoWidth(true);
+    // The reasons of a refused undo run over several lines: a click on the cell shows them whole.
+    connect(cxGridRota->view(), &QTreeView::clicked, this, [this](const QModelIndex& indice) {
+        GridModel* model = cxGridRota->model();
+        const int row = cxGridRota->focusedRow();
+        if (row < 0 || indice.column() != model->columnOf(QStringLiteral("inconsistencias")))
+            return;
+        const QString texto = model->value(row, QStringLiteral("INCONSISTENCIAS")).toString();
+        if (!texto.isEmpty())
+            mostraTextoPopup(cxGridRota->view()->viewport(), cxGridRota->view()->visualRect(indice), texto);
+    });
+
+    F_RoteirizadosDetalhes = new TF_RoteirizadosDetalhes(database_, this);
+    abreArquivo = [](const QString& caminho) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
+    };
+}
+
+void TF_IntegracaoPedidosRoteirizacao::reabreRetornos() {
     cxGridRota->setRows(consultas::abreRetornos(database_, codigoEmpresa(), dataInicial(), dataFinal()));
+    if (cxGridRota->model()->rowCount() > 0 && cxGridRota->focusedRow() < 0)
+        cxGridRota->setFocusedRow(cxGridRota->displayedRows().value(0, 0));
+    cxGridRotaDBTableView1CustomDrawCell();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::cxGridRotaDBTableView1CustomDrawCell() {
+    const int row = cxGridRota->focusedRow();
+    const bool temArquivo =
+        row >= 0 && !cxGridRota->model()->value(row, QStringLiteral("ARQUIVO")).toByteArray().isEmpty();
+    btnVisualizarArq->setEnabled(temArquivo);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::btnDetalhesRotaClick() {
+    const int row = cxGridRota->focusedRow();
+    if (row < 0)
+        return;
+    F_RoteirizadosDetalhes->setRetorno(
+        cxGridRota->model()->value(row, QStringLiteral("ID_RETORNO_ROTEIRIZADOR")).toDouble());
+    F_RoteirizadosDetalhes->setParametros(layoutExportacaoDados(),
+                                          parametro(QStringLiteral("ROTEIRIZACAO_CROSSDOCKING")).toInt());
+    F_RoteirizadosDetalhes->setWindowState(F_RoteirizadosDetalhes->windowState() | Qt::WindowMaximized);
+    userInteraction().showModal(F_RoteirizadosDetalhes);
+}
+
+void TF_IntegracaoPedidosRoteirizacao::btnExcluirRotaClick() {
+    const int row = cxGridRota->focusedRow();
+    if (cxGridRota->model()->rowCount() == 0 || row < 0)
+        return;
+    const double id = cxGridRota->model()->value(row, QStringLiteral("ID_RETORNO_ROTEIRIZADOR")).toDouble();
+    DesfazerRoteirizacao desfazer(database_, windowTitle(), [this](double numero) {
+        reabreRetornos();
+        const db::Result& retornos = cxGridRota->model()->rows();
+        for (int r = 0; r < retornos.rowCount(); ++r) {
+            if (retornos.value(r, QStringLiteral("ID_RETORNO_ROTEIRIZADOR")).toDouble() == numero) {
+                cxGridRota->setFocusedRow(r);
+                return true;
+            }
+        }
+        return false;
+    });
+    desfazer.desfaz(id, layoutExportacaoDados());
+}
+
+void TF_IntegracaoPedidosRoteirizacao::btnVisualizarArqClick() {
+    const int row = cxGridRota->focusedRow();
+    if (row < 0)
+        return;
+    GridModel* model = cxGridRota->model();
+    const QVariant arquivo = model->value(row, QStringLiteral("ARQUIVO"));
+    if (arquivo.isNull())
+        return;
+    if (!arquivoRetorno_)
+        arquivoRetorno_ = std::make_unique<ArquivoRetorno>();
+    const QString caminho =
+        arquivoRetorno_->grava(model->value(row, QStringLiteral("NOME_ARQUIVO")), arquivo.toByteArray(),
+                               model->value(row, QStringLiteral("ID_RETORNO_ROTEIRIZADOR")).toDouble());
+    if (abreArquivo && !abreArquivo(caminho))
+        mostraAviso(QStringLiteral("Não foi possível abrir o arquivo %1.").arg(caminho));
+}
+
+// ---- "Carga Inicial" ----
+
+void TF_IntegracaoPedidosRoteirizacao::montaCargaInicial() {
+    cargaInicial = new CargaInicialWidget(*this);
+    connect(pgCargaInicial, &QTabWidget::currentChanged, this, guarded([this] { pgCargaInicialChange(); }));
+}
+
+void TF_IntegracaoPedidosRoteirizacao::pgCargaInicialChange() {
+    cargaInicial->pgCargaInicialChange();
 }

@@ -7,8 +7,13 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <functional>
+#include <memory>
 
+class ArquivoRetorno;
+class CargaInicialWidget;
 class DataGrid;
+class TF_RoteirizadosDetalhes;
 class QComboBox;
 class QDateEdit;
 class QFrame;
@@ -70,6 +75,15 @@ public:
     void SpeedButton1Click();
     void SpeedButton3Click();
 
+    // "Roteirizados": the details of the current return, its undo and its stored answer file.
+    void btnDetalhesRotaClick();
+    void btnExcluirRotaClick();
+    void btnVisualizarArqClick();
+    void cxGridRotaDBTableView1CustomDrawCell();
+    void reabreRetornos();
+    // "Carga Inicial": opens the active load page's list the first time it is shown.
+    void pgCargaInicialChange();
+
     enum Marca { Selecionar = 1, Desmarcar = 0, Inverter = -1 };
 
     QToolButton* B_Localizar = nullptr;
@@ -98,6 +112,13 @@ public:
     QFrame* pnlProgressBar = nullptr;
     QProgressBar* cxProgressBar = nullptr;
     QLabel* cxLblProgressBar = nullptr;
+    QToolButton* btnDetalhesRota = nullptr;
+    QToolButton* btnExcluirRota = nullptr;
+    QToolButton* btnVisualizarArq = nullptr;
+    TF_RoteirizadosDetalhes* F_RoteirizadosDetalhes = nullptr;
+    CargaInicialWidget* cargaInicial = nullptr;
+    // Opens a file with the desktop's program for it; tests put their own here.
+    std::function<bool(const QString& caminho)> abreArquivo;
 
 signals:
     void pesquisou();
@@ -111,12 +132,15 @@ private:
     void reabreParametros();
     void setTabVisible(QTabWidget* pages, QWidget* page, bool visible);
     void marca(DataGrid* grid, int how);
+    void montaRoteirizados();
+    void montaCargaInicial();
 
     db::Database& database_;
     db::Result empresas_;
     db::Result parametros_;
     ConsoleProgress progress_;
     bool shown_ = false;
+    std::unique_ptr<ArquivoRetorno> arquivoRetorno_;
 };
 
 // The console made by the latest call of the host's console entry point.

@@ -41,6 +41,11 @@ QString geraPedidoProdutoRoadnet(db::Database& database, Progress& progresso, co
                                  const ConsultaRemessa& itens,
                                  ArquivosPedidoProdutoRoadnet* arquivos = nullptr);
 
+// REMESSA_PRODUTO of Roadnet: CODIGO_PRODUTO;DESCRICAO; per row, values as the query gives them.
+void geraRemessaProdutoRoadnet(db::Database& database, Progress& progresso, const QString& diretorio,
+                               double codigoEmpresa, ModoRemessaProduto modo,
+                               const ConsultaRemessa& consulta);
+
 // REMESSA_PEDIDO: per order 118 characters followed by 68 per item of `itens`.
 QString geraRemessaPedido(db::Database& database, Progress& progresso, const QString& diretorio,
                           double codigoEmpresa, const ConsultaRemessa& pedidos, const ConsultaRemessa& itens);

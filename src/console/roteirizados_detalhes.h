@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/database.h"
+#include "platform/grid_model.h"
+
+#include <QList>
+#include <QString>
+
+// The loads an imported routing answer created, with their orders, and the switch of a load between
+// the normal loading order and the cross-docking one (loaded in delivery order).
+namespace detalhes {
+
+// One row per load of the return (:id_retorno_roteirizador), by load number; CARREGAMENTO_INICIADO
+// counts the lots picked for the load's items (above 0: loading has started).
+extern const QString qryRomaneios;
+// The orders of the return, by load, loading order and order number.
+extern const QString qryPedidos;
+
+db::Result abreRomaneios(db::Database& database, double idRetorno);
+db::Result abrePedidos(db::Database& database, double idRetorno);
+
+// Grid columns. The "ID Ravex" columns are shown for Ravex 2.0 only, "Cross Docking" only where the
+// company works with cross-docking.
+QList<GridColumn> colunasRomaneios(bool ravex, bool crossDocking);
+QList<GridColumn> colunasPedidos(bool ravex);
+
+enum class ResultadoCrossDocking {
+    Alterado,
+    CarregamentoIniciado, // nothing was written
+};
+
+// Marks the load as cross-docking and loads its orders in delivery order; unmarking reverses the
+// loading order (the order loaded last becomes the first). Each call commits the session. The load
+// is locked first, so two users switching the same load run one after the other and the last one
+// to commit wins with a whole sequence. A load whose loading started meanwhile is left untouched.
+ResultadoCrossDocking marcaCrossDocking(db::Database& database, double sequencialRomaneio);
+ResultadoCrossDocking desmarcaCrossDocking(db::Database& database, double sequencialRomaneio);
+
+extern const QString mensagemCarregamentoIniciado;
+
+} // namespace detalhes

@@ -1,0 +1,234 @@
+#include "console/roteirizados_detalhes_window.h"
+
+#include "console/roteirizados_detalhes.h"
+#include "host/event_guard.h"
+#include "platform/data_grid_widget.h"
+#include "platform/silent_abort.h"
+#include "platform/user_interaction.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString romaneioField = QStringLiteral("SEQUENCIAL_ROMANEIO");
+const QString crossDockingField = QStringLiteral("CROSS_DOCKING");
+const QString iniciadoField = QStringLiteral("CARREGAMENTO_INICIADO");
+
+template <typename F> auto guarded(F f) {
+    return [f] { runGuarded(f); };
+}
+
+} // namespace
+
+TF_RoteirizadosDetalhes::TF_RoteirizadosDetalhes(db::Database& database, QWidget* parent)
+    : TF_Single_Form5(parent), database_(database) {
+    setObjectName(QStringLiteral("F_RoteirizadosDetalhes"));
+    setWindowTitle(QStringLiteral("Pedidos Detalhes"));
+    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    montaTela();
+}
+
+void TF_RoteirizadosDetalhes::montaTela() {
+    auto* layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    auto* topo = new QFrame(clientArea());
+    topo->setObjectName(QStringLiteral("pnlTop"));
+    auto* topoLayout = new QHBoxLayout(topo);
+    topoLayout->addWidget(new QLabel(QStringLiteral("Retorno: "), topo));
+    lblRetorno = new QLabel(topo);
+    lblRetorno->setObjectName(QStringLiteral("lblRetorno"));
+    lblRetorno->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    topoLayout->addWidget(lblRetorno);
+    topoLayout->addStretch();
+    layout->addWidget(topo);
+
+    // Loads above, the orders of the focused load below.
+    auto* splitter = new QSplitter(Qt::Vertical, clientArea());
+    splitter->setObjectName(QStringLiteral("cxGridPedidos"));
+    cxGridPedidos = splitter;
+    cxGridPedidosDBTableView = new DataGrid(splitter);
+    cxGridPedidosDBTableView->setObjectName(QStringLiteral("cxGridPedidosDBTableView"));
+    cxGridPedidosDBTableView->setColumns(detalhes::colunasRomaneios(false, false));
+    cxGridPedidosDBTableView2 = new DataGrid(splitter);
+    cxGridPedidosDBTableView2->setObjectName(QStringLiteral("cxGridPedidosDBTableView2"));
+    cxGridPedidosDBTableView2->setColumns(detalhes::colunasPedidos(false));
+    cxGridPedidosDBTableView2->setSortingAllowed(false);
+    splitter->addWidget(cxGridPedidosDBTableView);
+    splitter->addWidget(cxGridPedidosDBTableView2);
+    layout->addWidget(splitter, 1);
+
+    pnlBotoesSelecao = new QFrame(clientArea());
+    pnlBotoesSelecao->setObjectName(QStringLiteral("pnlBotoesSelecao"));
+    auto* botoes = new QHBoxLayout(pnlBotoesSelecao);
+    const auto botao = [this, botoes](const char* nome, const char* legenda) {
+        auto* b = new QToolButton(pnlBotoesSelecao);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setText(QString::fromUtf8(legenda));
+        b->setToolTip(QString::fromUtf8(legenda));
+        b->setMinimumWidth(110);
+        botoes->addWidget(b);
+        return b;
+    };
+    b_SelecionarTodos = botao("b_SelecionarTodos", "Selecionar Todos");
+    b_DesmarcarTodos = botao("b_DesmarcarTodos", "Desmarcar Todos");
+    b_InverterSelecao = botao("b_InverterSelecao", "Inverter Seleção");
+    botoes->addStretch();
+    layout->addWidget(pnlBotoesSelecao);
+
+    connect(b_SelecionarTodos, &QToolButton::clicked, this, guarded([this] { b_SelecionarTodosClick(); }));
+    connect(b_DesmarcarTodos, &QToolButton::clicked, this, guarded([this] { b_DesmarcarTodosClick(); }));
+    connect(b_InverterSelecao, &QToolButton::clicked, this, guarded([this] { b_InverterSelecaoClick(); }));
+    connect(cxGridPedidosDBTableView, &DataGrid::focusedRowChanged, this,
+            [this](int row) { runGuarded([this, row] { mostraPedidosDoRomaneio(row); }); });
+    connect(cxGridPedidosDBTableView->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                GridModel* model = cxGridPedidosDBTableView->model();
+                const int coluna = model->columnOf(crossDockingField);
+                if (escrevendo_ || coluna < topLeft.column() || coluna > bottomRight.column())
+                    return;
+                for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                    runGuarded([this, row] {
+                        cxGridPedidosDBTableViewCross_DockingPropertiesEditValueChanged(row);
+                    });
+            });
+}
+
+void TF_RoteirizadosDetalhes::setRetorno(double idRetorno) {
+    idRetorno_ = idRetorno;
+}
+
+void TF_RoteirizadosDetalhes::setParametros(int layoutExportacaoDados, int roteirizacaoCrossDocking) {
+    layout_ = layoutExportacaoDados;
+    crossDocking_ = roteirizacaoCrossDocking;
+}
+
+void TF_RoteirizadosDetalhes::showEvent(QShowEvent* event) {
+    TF_Single_Form5::showEvent(event);
+    // Coming back from the taskbar is no new opening: the user keeps the load they were on.
+    if (!event->spontaneous())
+        runGuarded([this] { FormShow(); });
+}
+
+void TF_RoteirizadosDetalhes::FormShow() {
+    lblRetorno->setText(QString::number(qlonglong(idRetorno_)));
+    const bool ravex = layout_ == 4;
+    const bool cross = crossDocking_ == 1;
+
+    pedidos_ = detalhes::abrePedidos(database_, idRetorno_);
+    const db::Result romaneios = detalhes::abreRomaneios(database_, idRetorno_);
+    GridModel* model = cxGridPedidosDBTableView->model();
+    escrevendo_ = true;
+    cxGridPedidosDBTableView->setColumns(detalhes::colunasRomaneios(ravex, cross));
+    cxGridPedidosDBTableView->setRows(romaneios);
+    // The grid starts tick columns unticked; here the mark is the load's own.
+    QList<int> linhas;
+    QVariantList valores;
+    for (int row = 0; row < romaneios.rowCount(); ++row) {
+        linhas << row;
+        valores << romaneios.value(row, crossDockingField);
+    }
+    model->setValues(linhas, crossDockingField, valores);
+    escrevendo_ = false;
+    cxGridPedidosDBTableView2->setColumns(detalhes::colunasPedidos(ravex));
+    pnlBotoesSelecao->setVisible(cross);
+
+    if (romaneios.rowCount() > 0)
+        cxGridPedidosDBTableView->setFocusedRow(cxGridPedidosDBTableView->displayedRows().value(0, 0));
+    mostraPedidosDoRomaneio(cxGridPedidosDBTableView->focusedRow());
+}
+
+void TF_RoteirizadosDetalhes::mostraPedidosDoRomaneio(int row) {
+    GridModel* model = cxGridPedidosDBTableView->model();
+    QList<QVariantList> linhas;
+    if (row >= 0 && row < model->rowCount()) {
+        const QVariant romaneio = model->value(row, romaneioField);
+        const int coluna = pedidos_.columnIndex(romaneioField);
+        for (const QVariantList& pedido : pedidos_.rows())
+            if (pedido.value(coluna).toDouble() == romaneio.toDouble())
+                linhas << pedido;
+    }
+    cxGridPedidosDBTableView2->setRows(db::Result(pedidos_.columns(), linhas));
+}
+
+void TF_RoteirizadosDetalhes::reabrePedidos() {
+    pedidos_ = detalhes::abrePedidos(database_, idRetorno_);
+    mostraPedidosDoRomaneio(cxGridPedidosDBTableView->focusedRow());
+}
+
+void TF_RoteirizadosDetalhes::escreveMarca(int row, int valor) {
+    escrevendo_ = true;
+    cxGridPedidosDBTableView->model()->setValue(row, crossDockingField, valor);
+    escrevendo_ = false;
+}
+
+bool TF_RoteirizadosDetalhes::marcaCrossDocking(double sequencialRomaneio) {
+    const auto resultado = detalhes::marcaCrossDocking(database_, sequencialRomaneio);
+    reabrePedidos();
+    return resultado == detalhes::ResultadoCrossDocking::Alterado;
+}
+
+bool TF_RoteirizadosDetalhes::desmarcaCrossDocking(double sequencialRomaneio) {
+    const auto resultado = detalhes::desmarcaCrossDocking(database_, sequencialRomaneio);
+    reabrePedidos();
+    return resultado == detalhes::ResultadoCrossDocking::Alterado;
+}
+
+// Switches the load to the mark the grid shows; false, with the mark put back, when the server finds
+// that the load's loading has started since the window read it.
+bool TF_RoteirizadosDetalhes::aplicaMarca(int row, int valor) {
+    GridModel* model = cxGridPedidosDBTableView->model();
+    const double romaneio = model->value(row, romaneioField).toDouble();
+    if (valor == 1 ? marcaCrossDocking(romaneio) : desmarcaCrossDocking(romaneio))
+        return true;
+    escreveMarca(row, valor == 1 ? 0 : 1);
+    escrevendo_ = true;
+    model->setValue(row, iniciadoField, qlonglong(1));
+    escrevendo_ = false;
+    return false;
+}
+
+void TF_RoteirizadosDetalhes::cxGridPedidosDBTableViewCross_DockingPropertiesEditValueChanged(int row) {
+    GridModel* model = cxGridPedidosDBTableView->model();
+    const int valor = model->value(row, crossDockingField).toInt() != 0 ? 1 : 0;
+    const bool aplicado = model->value(row, iniciadoField).toLongLong() <= 0 && aplicaMarca(row, valor);
+    if (!aplicado) {
+        // The mark goes back to what the load has; nothing was written.
+        escreveMarca(row, valor == 1 ? 0 : 1);
+        mostraAviso(detalhes::mensagemCarregamentoIniciado);
+        Abort();
+    }
+}
+
+void TF_RoteirizadosDetalhes::marcaTodos(Marca marca) {
+    GridModel* model = cxGridPedidosDBTableView->model();
+    cxGridPedidosDBTableView->expandAll();
+    for (const int row : cxGridPedidosDBTableView->displayedRows()) {
+        if (model->value(row, iniciadoField).toLongLong() != 0)
+            continue;
+        cxGridPedidosDBTableView->setFocusedRow(row);
+        int valor = marca == Marca::Selecionar ? 1 : 0;
+        if (marca == Marca::Inverter)
+            valor = model->value(row, crossDockingField).toInt() != 0 ? 0 : 1;
+        escreveMarca(row, valor);
+        aplicaMarca(row, valor);
+    }
+}
+
+void TF_RoteirizadosDetalhes::b_SelecionarTodosClick() {
+    marcaTodos(Marca::Selecionar);
+}
+
+void TF_RoteirizadosDetalhes::b_DesmarcarTodosClick() {
+    marcaTodos(Marca::Desmarcar);
+}
+
+void TF_RoteirizadosDetalhes::b_InverterSelecaoClick() {
+    marcaTodos(Marca::Inverter);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "host/single_form5_window.h"
+#include "platform/query_result.h"
+
+class DataGrid;
+class QFrame;
+class QLabel;
+class QToolButton;
+namespace db {
+class Database;
+}
+
+// "Pedidos Detalhes": the loads of one routing return over their orders, and the cross-docking
+// switch of each load where the company works with cross-docking. Created once with the console
+// and shown for the return current in its list; every change goes straight to the database.
+class TF_RoteirizadosDetalhes : public TF_Single_Form5 {
+    Q_OBJECT
+public:
+    explicit TF_RoteirizadosDetalhes(db::Database& database, QWidget* parent = nullptr);
+
+    // What the console hands over before showing the window: its current return (dsrRetorno) and
+    // the two parameters the window follows.
+    void setRetorno(double idRetorno);
+    void setParametros(int layoutExportacaoDados, int roteirizacaoCrossDocking);
+    double idRetorno() const { return idRetorno_; }
+
+    void FormShow();
+    void cxGridPedidosDBTableViewCross_DockingPropertiesEditValueChanged(int row);
+    void b_SelecionarTodosClick();
+    void b_DesmarcarTodosClick();
+    void b_InverterSelecaoClick();
+    // Switch one load and read its orders again; false when its loading has started (nothing written).
+    bool marcaCrossDocking(double sequencialRomaneio);
+    bool desmarcaCrossDocking(double sequencialRomaneio);
+
+    // Every order of the return, as last read (the lower grid shows those of the focused load).
+    const db::Result& qryPedidos() const { return pedidos_; }
+
+    QLabel* lblRetorno = nullptr;
+    QWidget* cxGridPedidos = nullptr;
+    DataGrid* cxGridPedidosDBTableView = nullptr;
+    DataGrid* cxGridPedidosDBTableView2 = nullptr;
+    QFrame* pnlBotoesSelecao = nullptr;
+    QToolButton* b_SelecionarTodos = nullptr;
+    QToolButton* b_DesmarcarTodos = nullptr;
+    QToolButton* b_InverterSelecao = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    enum class Marca { Selecionar, Desmarcar, Inverter };
+
+    void montaTela();
+    void reabrePedidos();
+    void mostraPedidosDoRomaneio(int row);
+    // Writes a load's mark into the grid without it counting as the user's click.
+    void escreveMarca(int row, int valor);
+    bool aplicaMarca(int row, int valor);
+    void marcaTodos(Marca marca);
+
+    db::Database& database_;
+    double idRetorno_ = 0;
+    int layout_ = 0;
+    int crossDocking_ = 0;
+    db::Result pedidos_;
+    bool escrevendo_ = false;
+};
