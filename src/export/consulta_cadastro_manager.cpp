@@ -62,22 +62,30 @@ select xml from norax.cache_cadastro
     return GetValueTag(QStringLiteral("cStat"), xml).isEmpty() ? QString() : xml;
 }
 
+// Best effort: an answer the cache cannot keep is still the tax authority's answer, and losing it
+// would release a blocked client as exempt.
 void guardaEmCache(db::Database& database, const QString& documento, const QString& uf, const QString& xml) {
     const db::Params chave{{QStringLiteral("pCNPJ"), documento}, {QStringLiteral("pUF"), uf}};
-    db::Transaction transacao(database);
-    database.execute(QStringLiteral(R"SQL(
+    try {
+        db::Transaction transacao(database);
+        db::Savepoint antes(database);
+        database.execute(QStringLiteral(R"SQL(
 delete from norax.cache_cadastro
  where data <= date_trunc('day', date_trunc('second', statement_timestamp())::timestamp - interval '2 day'))SQL"));
-    database.execute(QStringLiteral("delete from norax.cache_cadastro where cnpj = :pCNPJ and uf = :pUF"),
-                     chave);
-    // Another workstation may store the same document between the delete and the insert: its answer
-    // is as fresh as ours, and the check must not fail for it.
-    database.execute(
-        QStringLiteral(R"SQL(
+        database.execute(QStringLiteral("delete from norax.cache_cadastro where cnpj = :pCNPJ and uf = :pUF"),
+                         chave);
+        // Another workstation may store the same document between the delete and the insert: its
+        // answer is as fresh as ours.
+        database.execute(QStringLiteral(R"SQL(
 insert into norax.cache_cadastro (cnpj, uf, xml) values (:pCNPJ, :pUF, :pXML)
     on conflict (cnpj, uf) do update set xml = excluded.xml, data = default)SQL"),
-        {{QStringLiteral("pCNPJ"), documento}, {QStringLiteral("pUF"), uf}, {QStringLiteral("pXML"), xml}});
-    transacao.commit();
+                         {{QStringLiteral("pCNPJ"), documento},
+                          {QStringLiteral("pUF"), uf},
+                          {QStringLiteral("pXML"), xml}});
+        antes.release();
+        transacao.commit();
+    } catch (const std::exception&) {
+    }
 }
 
 http::Response consultaServico(const ParametrosManager& parametros, const QString& documento,
