@@ -16,28 +16,24 @@ FakeHttpServer::FakeHttpServer() {
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0)
         throw std::runtime_error("fake server: no free port on 127.0.0.1");
+    // Before any route: requests served by routes mounted on server() directly are recorded too.
+    server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+        std::lock_guard lock(mutex_);
+        requests_.push_back({req.method, req.path, req.target, req.body, req.headers, req.params});
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
 }
 
 FakeHttpServer::~FakeHttpServer() {
     stop();
 }
 
-FakeHttpServer::Handler FakeHttpServer::recording(Handler handler) {
-    return [this, handler](const httplib::Request& req, httplib::Response& res) {
-        {
-            std::lock_guard lock(mutex_);
-            requests_.push_back({req.method, req.path, req.target, req.body, req.headers, req.params});
-        }
-        handler(req, res);
-    };
-}
-
 void FakeHttpServer::get(const std::string& pattern, Handler handler) {
-    server_.Get(pattern, recording(std::move(handler)));
+    server_.Get(pattern, std::move(handler));
 }
 
 void FakeHttpServer::post(const std::string& pattern, Handler handler) {
-    server_.Post(pattern, recording(std::move(handler)));
+    server_.Post(pattern, std::move(handler));
 }
 
 void FakeHttpServer::start() {

@@ -42,12 +42,10 @@ public:
     QString url(const QString& path = {}) const;
     std::vector<Request> requests() const;
 
-    // The underlying server, for what the helpers above do not cover.
+    // The underlying server, for what the helpers above do not cover (its requests are recorded too).
     httplib::Server& server() { return server_; }
 
 private:
-    Handler recording(Handler handler);
-
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
