@@ -180,6 +180,9 @@ TEST_F(ConsultaCadastroManagerTest, AnAnswerIsKeptADayAndTheSameDocumentIsNotAsk
     EXPECT_EQ(manager.servidor.requests().size(), 1u);
     EXPECT_EQ(segunda.XML, primeira.XML);
     EXPECT_EQ(segunda.Nome, QStringLiteral("SUPERMERCADO BOM PRECO LTDA"));
+    // An empty complement adds nothing to the street.
+    EXPECT_EQ(segunda.Endereco, QStringLiteral("RUA SAO BENTO"));
+    EXPECT_EQ(segunda.Cidade, QStringLiteral("SAO PAULO"));
     EXPECT_EQ(escalar(db, QStringLiteral("select string_agg(cnpj || '/' || uf, ',' order by cnpj) "
                                          "from norax.cache_cadastro"))
                   .toString(),
