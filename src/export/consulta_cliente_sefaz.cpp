@@ -9,8 +9,6 @@
 
 namespace {
 
-const QString selecionado = QStringLiteral("SELECIONADO");
-
 QString campoTexto(const db::Result& pedidos, int linha, const char* campo) {
     return pedidos.value(linha, QString::fromLatin1(campo)).toString();
 }
