@@ -1,6 +1,7 @@
 // The console's actions from the command line, for scheduled and scripted runs: the same logic the
 // windows run, answering the confirmations itself and printing every message the console would show.
 #include "comandos_retornos_carga.h"
+#include "consulta_sefaz_comando.h"
 #include "terminal_interaction.h"
 
 #include "console/pedidos_grid_columns.h"
@@ -290,6 +291,8 @@ private:
                                 faltam.join(QStringLiteral(", "))));
             return Falhou;
         }
+        if (!o_.reenviar && !roteirizador->console().enviaPorServico)
+            executaConsultaClienteSefaz(database_, linhas, progresso_);
         ExportacaoRemessa exportacao(database_, progresso_, parametros_);
         const ListaPedidos lista{linhas, ordem};
         if (o_.reenviar)

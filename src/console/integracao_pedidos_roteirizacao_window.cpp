@@ -7,6 +7,7 @@
 #include "console/pedidos_queries.h"
 #include "console/roteirizados_detalhes_window.h"
 #include "console/texto_popup.h"
+#include "export/consulta_cliente_sefaz_window.h"
 #include "export/exportacao_remessa.h"
 #include "export/layout_roteirizador.h"
 #include "export/pedido_integracao.h"
@@ -441,6 +442,9 @@ void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
     try {
         if (page == tabPedidoPendente) {
             buscar = true;
+            const LayoutRoteirizador* layout = layoutRoteirizador(layoutExportacaoDados());
+            if (!layout || !layout->console().enviaPorServico)
+                consultaClienteSefazAntesDaExportacao(database_, *cxGridPendentes->model(), this);
             exportacao.geraArquivosRemessa(
                 ListaPedidos{cxGridPendentes->model()->rows(), cxGridPendentes->displayedRows()});
         } else if (page == tabPedidoEnviado) {

@@ -112,4 +112,15 @@ void carregaDemo(const TestDatabase& database, const QString& home) {
                                          .arg(arquivo, QString::fromUtf8(psql.readAllStandardError()))
                                          .toStdString());
     }
+    // The demo's fake services listen on fixed ports, where a developer's running demo may answer:
+    // tests reach no outside service (port 0 refuses at once) unless they point it at a fake of
+    // their own.
+    QProcess psql;
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), database.name(),
+                QStringLiteral("-c"), QStringLiteral("update norax_nfe.parametros set edoc_porta = '0'")});
+    if (!psql.waitForFinished(120000) || psql.exitCode() != 0)
+        throw std::runtime_error(
+            QStringLiteral("demo: %1").arg(QString::fromUtf8(psql.readAllStandardError())).toStdString());
 }

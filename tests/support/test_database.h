@@ -38,7 +38,8 @@ protected:
 };
 
 using Row = std::initializer_list<std::pair<QString, QVariant>>;
-// The demo data (db/demo) loaded into `database` with psql, its export folders under `home`.
+// The demo data (db/demo) loaded into `database` with psql, its export folders under `home`. The
+// outside services it names answer on no port.
 void carregaDemo(const TestDatabase& database, const QString& home);
 
 // INSERT of one row: every value bound as a parameter.

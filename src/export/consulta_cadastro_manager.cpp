@@ -1,0 +1,206 @@
+#include "export/consulta_cadastro_manager.h"
+
+#include "export/resposta_cadastro_texto.h"
+#include "platform/http_client.h"
+
+#include <QStringList>
+#include <exception>
+#include <stdexcept>
+
+namespace cadastro {
+
+namespace {
+
+// Answers longer than the cache column are used, never kept.
+constexpr qsizetype tamanhoMaximoCache = 4000;
+
+const QString abreInfCad = QStringLiteral("<infCad>");
+const QString fechaInfCad = QStringLiteral("</infCad>");
+
+struct ParametrosManager {
+    QString cnpjEmpresa;
+    QString endereco;
+    QString grupo;
+    QString usuario;
+    QString senha;
+};
+
+bool leParametros(db::Database& database, ParametrosManager& parametros) {
+    const db::Result linha = database.query(QStringLiteral(R"SQL(
+select e.cgc cnpj, p.edoc_host, p.edoc_porta, p.edoc_grupo, p.edoc_usuario, p.edoc_senha
+  from norax_fis.empresa e, norax_nfe.parametros p
+ where p.codigo_empresa = e.codigo_empresa
+   and e.codigo_empresa = norax.pkg_norax_get_empresa())SQL"));
+    if (linha.isEmpty())
+        return false;
+    auto texto = [&linha](const char* campo) {
+        return linha.value(0, QString::fromLatin1(campo)).toString();
+    };
+    parametros.cnpjEmpresa = texto("cnpj");
+    const QString host = texto("edoc_host").trimmed();
+    const QString porta = texto("edoc_porta").trimmed();
+    parametros.endereco =
+        (host.startsWith(QStringLiteral("http")) ? host : QStringLiteral("http://") + host) +
+        QLatin1Char(':') + porta;
+    parametros.grupo = texto("edoc_grupo");
+    parametros.usuario = texto("edoc_usuario");
+    parametros.senha = texto("edoc_senha");
+    return true;
+}
+
+QString respostaEmCache(db::Database& database, const QString& documento, const QString& uf) {
+    const db::Result cache =
+        database.query(QStringLiteral(R"SQL(
+select xml from norax.cache_cadastro
+ where cnpj = :pCNPJ and uf = :pUF
+   and data >= date_trunc('second', statement_timestamp())::timestamp - interval '1 day')SQL"),
+                       {{QStringLiteral("pCNPJ"), documento}, {QStringLiteral("pUF"), uf}});
+    if (cache.isEmpty())
+        return {};
+    const QString xml = cache.value(0, QStringLiteral("xml")).toString();
+    // A stored answer that says nothing is asked again.
+    return GetValueTag(QStringLiteral("cStat"), xml).isEmpty() ? QString() : xml;
+}
+
+// Best effort: an answer the cache cannot keep is still the tax authority's answer, and losing it
+// would release a blocked client as exempt.
+void guardaEmCache(db::Database& database, const QString& documento, const QString& uf, const QString& xml) {
+    const db::Params chave{{QStringLiteral("pCNPJ"), documento}, {QStringLiteral("pUF"), uf}};
+    try {
+        db::Transaction transacao(database);
+        db::Savepoint antes(database);
+        database.execute(QStringLiteral(R"SQL(
+delete from norax.cache_cadastro
+ where data <= date_trunc('day', date_trunc('second', statement_timestamp())::timestamp - interval '2 day'))SQL"));
+        database.execute(QStringLiteral("delete from norax.cache_cadastro where cnpj = :pCNPJ and uf = :pUF"),
+                         chave);
+        // Another workstation may store the same document between the delete and the insert: its
+        // answer is as fresh as ours.
+        database.execute(QStringLiteral(R"SQL(
+insert into norax.cache_cadastro (cnpj, uf, xml) values (:pCNPJ, :pUF, :pXML)
+    on conflict (cnpj, uf) do update set xml = excluded.xml, data = default)SQL"),
+                         {{QStringLiteral("pCNPJ"), documento},
+                          {QStringLiteral("pUF"), uf},
+                          {QStringLiteral("pXML"), xml}});
+        antes.release();
+        transacao.commit();
+    } catch (const std::exception&) {
+    }
+}
+
+http::Response consultaServico(const ParametrosManager& parametros, const QString& documento,
+                               const QString& uf, int tempoLimiteMs) {
+    http::Request requisicao;
+    requisicao.method = "GET";
+    // Each value encoded: a group or document holding '&' or '#' must not add or cut a parameter.
+    requisicao.url = parametros.endereco + QStringLiteral("/ManagerAPIWeb/nfe/conscad?grupo=") +
+                     QString::fromLatin1(http::urlEncode(parametros.grupo)) + QStringLiteral("&cnpj=") +
+                     QString::fromLatin1(http::urlEncode(parametros.cnpjEmpresa)) +
+                     QStringLiteral("&CNPJConsCad=") + QString::fromLatin1(http::urlEncode(documento)) +
+                     QStringLiteral("&UF=") + QString::fromLatin1(http::urlEncode(uf));
+    requisicao.headers = {
+        {"encode", "true"}, {"cnpj", parametros.cnpjEmpresa.toUtf8()}, {"grupo", parametros.grupo.toUtf8()}};
+    requisicao.usuario = parametros.usuario;
+    requisicao.senha = parametros.senha;
+    requisicao.timeoutSeconds = std::max(1, (tempoLimiteMs + 999) / 1000);
+    return http::send(requisicao);
+}
+
+QString semPalavrasDeErro(QString texto) {
+    // The longer word first, so that no piece of it is left behind.
+    for (const QString& palavra : {QStringLiteral("EspdManNFeException"), QStringLiteral("EXCEPTION"),
+                                   QStringLiteral("|"), QStringLiteral(";")})
+        texto.remove(palavra, Qt::CaseInsensitive);
+    return texto;
+}
+
+} // namespace
+
+QString primeiroBlocoInfCad(const QString& texto) {
+    const qsizetype inicio = texto.indexOf(abreInfCad);
+    if (inicio < 0)
+        return {};
+    const qsizetype fim = texto.indexOf(fechaInfCad, inicio);
+    if (fim < 0)
+        return {};
+    return texto.mid(inicio, fim + fechaInfCad.size() - inicio);
+}
+
+void preencheCadastro(db::Database& database, const QString& texto, TXMLCadastro& resposta) {
+    const QString bloco = primeiroBlocoInfCad(texto);
+    auto valor = [&bloco](const char* tag) { return GetValueTag(QString::fromLatin1(tag), bloco); };
+    auto nome = [&valor](const char* tag) { return decodificaEntidadesHtml(valor(tag)); };
+
+    resposta.SituacaoCadastro = valor("cSit");
+    resposta.Nome = nome("xNome");
+    resposta.Fantasia = nome("xFant");
+    resposta.CNPJ = valor("CNPJ");
+    resposta.IE = valor("IE");
+    resposta.Endereco = nome("xLgr");
+    const QString complemento = nome("xCpl");
+    if (!complemento.isEmpty())
+        resposta.Endereco += QStringLiteral(", ") + complemento;
+    resposta.Numero = valor("nro");
+    resposta.Bairro = nome("xBairro");
+    resposta.UF = valor("UF");
+    resposta.Cidade.clear();
+    if (bloco.contains(QStringLiteral("<xMun>")))
+        resposta.Cidade = nome("xMun");
+    if ((resposta.Cidade.isEmpty() || resposta.Cidade == QStringLiteral("-")) &&
+        bloco.contains(QStringLiteral("<cMun>"))) {
+        resposta.Cidade.clear();
+        bool numero = false;
+        const qlonglong codigo = valor("cMun").trimmed().toLongLong(&numero);
+        if (numero) {
+            const db::Result cidade =
+                database.query(QStringLiteral("select descricao from norax_fin.cidade "
+                                              "where codigo_municipio_ibge = :cMun and uf = :UF"),
+                               {{QStringLiteral("cMun"), codigo}, {QStringLiteral("UF"), resposta.UF}});
+            if (!cidade.isEmpty())
+                resposta.Cidade = cidade.value(0, QStringLiteral("descricao")).toString();
+        }
+    }
+    resposta.CEP = SoNumeros(valor("CEP"));
+    resposta.RegimeApuracao = valor("xRegApur");
+    resposta.CNAE = valor("CNAE");
+}
+
+void ConsultaCadastroManager(db::Database& database, const QString& documento, const QString& uf,
+                             TXMLCadastro& resposta, int tempoLimiteMs) {
+    ParametrosManager parametros;
+    if (!leParametros(database, parametros)) {
+        resposta.MotivoRetorno = QStringLiteral("Parametros NFE não configurado para a empresa");
+        return;
+    }
+    const QString cache = respostaEmCache(database, documento, uf);
+    try {
+        if (!cache.isEmpty()) {
+            resposta.XML = cache;
+        } else {
+            const http::Response http = consultaServico(parametros, documento, uf, tempoLimiteMs);
+            resposta.XML = QString::fromUtf8(http.body);
+            if (!http.ok()) {
+                // Not an answer of the tax authority: used for nothing, kept with the occurrence.
+                resposta.MotivoRetorno =
+                    QStringLiteral("O Manager eDoc respondeu com o código HTTP %1.").arg(http.status);
+                return;
+            }
+            if (resposta.XML.size() <= tamanhoMaximoCache &&
+                !GetValueTag(QStringLiteral("cStat"), resposta.XML).isEmpty())
+                guardaEmCache(database, documento, uf, resposta.XML);
+        }
+
+        if (FindString(QStringLiteral("EXCEPTION"), resposta.XML) ||
+            FindString(QStringLiteral("EspdManNFeException"), resposta.XML)) {
+            resposta.MotivoRetorno = semPalavrasDeErro(resposta.XML);
+            return;
+        }
+        preencheCadastro(database, resposta.XML, resposta);
+        resposta.SituacaoRetorno = GetValueTag(QStringLiteral("cStat"), resposta.XML);
+        resposta.MotivoRetorno = GetValueTag(QStringLiteral("xMotivo"), resposta.XML);
+    } catch (const std::exception& erro) {
+        resposta.MotivoRetorno = QString::fromUtf8(erro.what());
+    }
+}
+
+} // namespace cadastro

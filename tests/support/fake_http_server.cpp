@@ -1,0 +1,61 @@
+#include "support/fake_http_server.h"
+
+#include <stdexcept>
+
+std::string FakeHttpServer::Request::header(const std::string& name) const {
+    const auto it = headers.find(name);
+    return it == headers.end() ? std::string("(ausente)") : it->second;
+}
+
+std::string FakeHttpServer::Request::param(const std::string& name) const {
+    const auto it = params.find(name);
+    return it == params.end() ? std::string("(ausente)") : it->second;
+}
+
+FakeHttpServer::FakeHttpServer() {
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    if (port_ <= 0)
+        throw std::runtime_error("fake server: no free port on 127.0.0.1");
+    // Before any route: requests served by routes mounted on server() directly are recorded too.
+    server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+        std::lock_guard lock(mutex_);
+        requests_.push_back({req.method, req.path, req.target, req.body, req.headers, req.params});
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+}
+
+FakeHttpServer::~FakeHttpServer() {
+    stop();
+}
+
+void FakeHttpServer::get(const std::string& pattern, Handler handler) {
+    server_.Get(pattern, std::move(handler));
+}
+
+void FakeHttpServer::post(const std::string& pattern, Handler handler) {
+    server_.Post(pattern, std::move(handler));
+}
+
+void FakeHttpServer::start() {
+    if (running_)
+        return;
+    running_ = true;
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+}
+
+void FakeHttpServer::stop() {
+    if (!running_)
+        return;
+    server_.stop();
+    thread_.join();
+    running_ = false;
+}
+
+QString FakeHttpServer::url(const QString& path) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+}
+
+std::vector<FakeHttpServer::Request> FakeHttpServer::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
