@@ -4,6 +4,7 @@
 #include "support/fake_http_server.h"
 #include "support/test_database.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -33,12 +34,18 @@ TEST_F(CliConsultaSefaz, ExportAllPrintsTheCheckAndLeavesTheBlockedClientsOrderO
     ASSERT_TRUE(p.waitForFinished(120000));
     const QString err = QString::fromUtf8(p.readAllStandardError());
     ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
-    // The check's rows come first; the export itself prints nothing on standard output.
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
-              QStringLiteral("Pedido\tCliente\tSituação Sefaz\tBloqueado\n"
-                             "10004\t    1008-Ana Lúcia\tBLOQUEADO\tSIM\n"
-                             "10008\t    1001-Ana Lúcia\tHABILITADO\tNÃO\n"
-                             "10012\t    1009-Ana Lúcia\tHABILITADO\tNÃO\n"));
+    // The check's rows come first, then the paths of the files the export created.
+    const QStringList saida = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n');
+    ASSERT_EQ(saida.size(), 8) << saida.join(u'\n').toStdString();
+    EXPECT_EQ(saida.mid(0, 4).join(u'\n'), QStringLiteral("Pedido\tCliente\tSituação Sefaz\tBloqueado\n"
+                                                          "10004\t    1008-Ana Lúcia\tBLOQUEADO\tSIM\n"
+                                                          "10008\t    1001-Ana Lúcia\tHABILITADO\tNÃO\n"
+                                                          "10012\t    1009-Ana Lúcia\tHABILITADO\tNÃO"));
+    const QStringList bases{QStringLiteral("REMESSA_CLIENTE-"), QStringLiteral("REMESSA_PRODUTO-"),
+                            QStringLiteral("REMESSA_PEDIDO-")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(QFileInfo(saida[4 + i]).fileName().startsWith(bases[i])) << saida[4 + i].toStdString();
+    EXPECT_EQ(saida[7], QString());
     EXPECT_TRUE(err.contains(QStringLiteral("confirmação: Confirma a geração dos Arquivos de Roteirização de "
                                             "Remessa para os pedidos selecionados? [Sim]")))
         << err.toStdString();

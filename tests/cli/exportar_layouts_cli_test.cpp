@@ -11,7 +11,8 @@ namespace {
 
 struct Saida {
     int codigo = -1;
-    QStringList out;
+    QStringList out;      // the created files' paths
+    QStringList consulta; // the tax-registration check's rows, printed before the paths
     QString err;
 };
 
@@ -34,7 +35,9 @@ protected:
         EXPECT_TRUE(p.waitForFinished(120000));
         Saida s;
         s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        s.out = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& linha :
+             QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+            (linha.contains(u'\t') ? s.consulta : s.out) << linha;
         s.err = QString::fromUtf8(p.readAllStandardError());
         return s;
     }
