@@ -1,5 +1,6 @@
 // The console's actions from the command line, for scheduled and scripted runs: the same logic the
 // windows run, answering the confirmations itself and printing every message the console would show.
+#include "comandos_monitoramento.h"
 #include "terminal_interaction.h"
 
 #include "console/pedidos_grid_columns.h"
@@ -30,6 +31,11 @@ const char* const usage =
     "                                              marca esses pedidos (\"--reenviar\": na lista de "
     "enviados)\n"
     "                                              e executa \"&Gerar\" para o layout da empresa\n"
+    "  enviar (--todos | --pedidos N[,N...])       layout 4 (Ravex 2.0): \"Enviar\" desses pedidos "
+    "pendentes\n"
+    "  carga-inicial veiculos [--veiculos N[,N...]]\n"
+    "                                              layout 4: envia à Ravex esses veículos ativos (sem a\n"
+    "                                              opção, todos)\n"
     "  importar --arquivo CAMINHO                  executa \"&Processar Retorno\" com esse arquivo\n"
     "  retornos                                    a lista \"Roteirizados\"\n"
     "\n"
@@ -45,6 +51,7 @@ struct Opcoes {
     bool todos = false;
     bool reenviar = false;
     std::optional<QList<double>> pedidos;
+    std::optional<QList<double>> veiculos;
     QString arquivo;
 };
 
@@ -103,6 +110,17 @@ Opcoes leOpcoes(const QStringList& args) {
                 numeros << double(numero);
             }
             o.pedidos = numeros;
+        } else if (arg == QStringLiteral("--veiculos")) {
+            QList<double> numeros;
+            for (const QString& parte : valorDe(args, i, arg, inline_).split(u',')) {
+                bool ok = false;
+                const qlonglong numero = parte.trimmed().toLongLong(&ok);
+                if (!ok || numero <= 0)
+                    throw ErroDeUso{
+                        QStringLiteral("--veiculos: código de veículo inválido \"%1\"").arg(parte)};
+                numeros << double(numero);
+            }
+            o.veiculos = numeros;
         } else if (arg == QStringLiteral("--arquivo")) {
             o.arquivo = valorDe(args, i, arg, inline_);
         } else if (arg.startsWith(u'-')) {
@@ -118,8 +136,13 @@ Opcoes leOpcoes(const QStringList& args) {
 
     const QString comando = o.posicionais.first();
     const bool exportar = comando == QStringLiteral("exportar");
-    if ((o.todos || o.pedidos || o.reenviar) && !exportar)
-        throw ErroDeUso{QStringLiteral("--todos, --pedidos e --reenviar valem só para exportar")};
+    const bool enviar = comando == QStringLiteral("enviar");
+    if ((o.todos || o.pedidos || o.reenviar) && !exportar && !enviar)
+        throw ErroDeUso{QStringLiteral("--todos, --pedidos e --reenviar valem só para exportar e enviar")};
+    if (o.reenviar && enviar)
+        throw ErroDeUso{QStringLiteral("--reenviar vale só para exportar")};
+    if (o.veiculos && comando != QStringLiteral("carga-inicial"))
+        throw ErroDeUso{QStringLiteral("--veiculos vale só para carga-inicial veiculos")};
     if (!o.arquivo.isNull() && comando != QStringLiteral("importar"))
         throw ErroDeUso{QStringLiteral("--arquivo vale só para importar")};
     if (comando == QStringLiteral("pedidos")) {
@@ -130,6 +153,12 @@ Opcoes leOpcoes(const QStringList& args) {
     } else if (exportar) {
         if (o.posicionais.size() != 1 || o.todos == o.pedidos.has_value())
             throw ErroDeUso{QStringLiteral("exportar: use --todos ou --pedidos N[,N...]")};
+    } else if (enviar) {
+        if (o.posicionais.size() != 1 || o.todos == o.pedidos.has_value())
+            throw ErroDeUso{QStringLiteral("enviar: use --todos ou --pedidos N[,N...]")};
+    } else if (comando == QStringLiteral("carga-inicial")) {
+        if (o.posicionais.size() != 2 || o.posicionais[1] != QStringLiteral("veiculos"))
+            throw ErroDeUso{QStringLiteral("carga-inicial: diga veiculos")};
     } else if (comando == QStringLiteral("importar")) {
         if (o.posicionais.size() != 1 || o.arquivo.isEmpty())
             throw ErroDeUso{QStringLiteral("importar: falta --arquivo CAMINHO")};
@@ -207,6 +236,8 @@ public:
         }
         if (comando == QStringLiteral("exportar"))
             return exportar();
+        if (comando == QStringLiteral("enviar") || comando == QStringLiteral("carga-inicial"))
+            return acaoRavex(comando);
         return importar();
     }
 
@@ -273,6 +304,21 @@ private:
         else
             exportacao.geraArquivosRemessa(lista);
         return interacao_.houveErro ? Falhou : Feito;
+    }
+
+    int acaoRavex(const QString& comando) {
+        if (layout() != 4) {
+            mostraErro(
+                QStringLiteral("\"%1\" vale só para o layout 4 (Integração Pedidos Ravex 2.0); a empresa "
+                               "usa o layout %2.")
+                    .arg(comando, nomeDoLayout(layout())));
+            return Falhou;
+        }
+        if (comando == QStringLiteral("enviar"))
+            return enviaPedidosRavexTerminal(database_, empresa_,
+                                             consultas::abrePedidosPendentes(database_, empresa_, de_, ate_),
+                                             o_.pedidos);
+        return enviaVeiculosRavexTerminal(database_, empresa_, o_.veiculos);
     }
 
     int importar() {
