@@ -5,6 +5,9 @@
 #include "platform/format_settings.h"
 #include "platform/http_client.h"
 
+#include <QLocale>
+#include <cmath>
+
 namespace {
 
 std::string s(const QString& texto) {
@@ -26,6 +29,15 @@ OperacoesRavex::OperacoesRavex(MonitoramentoViagens& monitoramento)
     : m_(monitoramento), db_(monitoramento.database()) {}
 
 QString OperacoesRavex::texto(const QVariant& valor) {
+    // Numbers as the workstation writes a float: decimal comma, no thousands separator.
+    if (valor.typeId() == QMetaType::Double && !valor.isNull()) {
+        const double numero = valor.toDouble();
+        if (std::floor(numero) == numero && std::abs(numero) < 1e15)
+            return QString::number(qlonglong(numero));
+        QLocale local = formato::locale();
+        local.setNumberOptions(QLocale::OmitGroupSeparator);
+        return local.toString(numero, 'g', 15);
+    }
     return formato::texto(valor);
 }
 
