@@ -1,6 +1,10 @@
 #include "servico_simulado.h"
 
+#include "ravex_simulado.h"
+
 // Each service adds one line here.
 std::vector<ServicoSimulado> servicosSimulados() {
-    return {};
+    return {
+        ravexSimulado(),
+    };
 }
