@@ -266,6 +266,10 @@ struct CasoFalha {
     int resolve; // what the status says: a 2xx answer is never marked for attention
 };
 
+void PrintTo(const CasoFalha& caso, std::ostream* os) {
+    *os << caso.nome;
+}
+
 class FalhaDoServico : public RavexTest, public ::testing::WithParamInterface<CasoFalha> {};
 
 TEST_P(FalhaDoServico, EndsTheBatchWithItsMessageAndALogRow) {
@@ -383,6 +387,36 @@ TEST_F(RavexTest, TokenTheServiceNoLongerAcceptsEndsTheSendAtTheFirstCall) {
     EXPECT_EQ(linhas.value(ultima, QStringLiteral("chave")).toString(), QStringLiteral("10002"));
     EXPECT_EQ(linhas.value(ultima, QStringLiteral("json_envio")).toString(),
               QStringLiteral(R"({"nome":"Padaria"})"));
+}
+
+TEST_F(RavexTest, OrderAnotherSessionIsSendingIsLeftToIt) {
+    // Another console holds the order while it sends it.
+    TestDatabase& base = *testDb;
+    db::Database outra;
+    outra.open(base.conninfo());
+    ASSERT_TRUE(outra
+                    .query(QStringLiteral("select pg_try_advisory_lock(:k) as ok"),
+                           {{QStringLiteral("k"), (qlonglong(0x5256) << 40) + 10001}})
+                    .value(0, QStringLiteral("ok"))
+                    .toBool());
+    enviaPedidos({10001, 10002});
+
+    EXPECT_EQ(log.textos(CorLog::Vermelho),
+              QStringList{QStringLiteral(
+                  "Pedido 10001 está sendo enviado por outro usuário; ele não foi enviado agora.")});
+    for (const auto& r : ravex.chamadas()) {
+        EXPECT_EQ(r.body.find(R"("numero":"10001")"), std::string::npos) << r.body;
+        EXPECT_EQ(r.body.find("Bom Preço"), std::string::npos) << r.body;
+    }
+    EXPECT_TRUE(
+        escalar(db, QStringLiteral(
+                        "select id_integracao_ravex from norax_ven.pedido where sequencial_pedido = 10001"))
+            .isNull());
+    EXPECT_FALSE(
+        escalar(db, QStringLiteral(
+                        "select id_integracao_ravex from norax_ven.pedido where sequencial_pedido = 10002"))
+            .isNull());
+    EXPECT_TRUE(monitoramento->houveFalha());
 }
 
 } // namespace

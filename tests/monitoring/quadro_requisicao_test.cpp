@@ -266,6 +266,10 @@ struct CasoValidacao {
     std::vector<const char*> mensagens;
 };
 
+void PrintTo(const CasoValidacao& caso, std::ostream* os) {
+    *os << caso.letra << " " << caso.status << " " << caso.acao;
+}
+
 class ValidaParametrizacaoTest : public RavexTest, public ::testing::WithParamInterface<CasoValidacao> {};
 
 TEST_P(ValidaParametrizacaoTest, RefusesWithTheRightMessages) {

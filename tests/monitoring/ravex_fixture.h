@@ -80,6 +80,9 @@ VALUES (1, 10, 'Authenticate', '/token'),
        (10, 10, 'localizarTransportadora', '/transportadora/'),
        (11, 10, 'enviarVeiculo', '/veiculo');
 INSERT INTO norax_fin.tipo_cliente (sequencial_tipo_cliente, descricao) VALUES (1, 'Supermercado'), (2, 'Padaria');
+INSERT INTO norax_mat.estado (uf, nome) VALUES ('SP', 'São Paulo'), ('MG', 'Minas Gerais');
+INSERT INTO norax_fin.representante (codigo_representante, razao_social, nome_fantasia) VALUES (1, 'Ana Lúcia', 'Ana');
+INSERT INTO norax_ven.categoria_pedido (sequencial_categoria_pedido, consulta_sit_cliente_sefaz) VALUES (1, 0);
 INSERT INTO norax_ven.entidade (id_entidade, cpf_cnpj, telefone) VALUES
     (101, '45.987.321/0001-10', '(11) 3322-1010'), (105, '37.465.564/0001-77', '(31) 3261-5050');
 INSERT INTO norax_fin.cliente
@@ -100,9 +103,9 @@ VALUES (1, 10001, 'Queijo Minas Frescal Peça', 0, 'KG', 'KG', 0.55, 0.50, 32.90
        (3, 10003, 'Iogurte Natural 170 g Caixa c/ 24', 0, 'CX', 'CX', 4.40, 4.08, 52.80);
 INSERT INTO norax_ven.pedido
     (sequencial_pedido, codigo_empresa, codigo_cliente, sequencial_local_entrega, data_emissao, data_entrega,
-     fechado, situacao, observacao, valor)
-VALUES (10001, 1, 1001, NULL, '2026-12-08', '2026-12-10 08:30:00', 1, 'L', NULL, 1234.50),
-       (10002, 1, 1005, 1, '2026-12-09', '2026-12-11', 1, 'L', 'Entregar pela manhã', 88.00);
+     fechado, situacao, observacao, valor, codigo_representante, sequencial_categoria_pedido)
+VALUES (10001, 1, 1001, NULL, '2026-12-08', '2026-12-10 08:30:00', 1, 'L', NULL, 1234.50, 1, 1),
+       (10002, 1, 1005, 1, '2026-12-09', '2026-12-11', 1, 'L', 'Entregar pela manhã', 88.00, 1, 1);
 INSERT INTO norax_ven.item_pedido
     (sequencial_item_pedido, sequencial_pedido, sequencial_produto, tipo_unidade_medida, quantidade, valor_unitario,
      expedido)
