@@ -10,6 +10,18 @@
 namespace {
 
 bool verificaEAutentica(MonitoramentoViagens& m, QChar letra, double idApi) {
+    // The console's actions are Ravex calls: another service's account must not receive them.
+    if (letra != u'X') {
+        m.vStatusCode = 999;
+        m.vRecurso = QStringLiteral("Parametrização");
+        m.vIdentificador = QStringLiteral("API não encontrada");
+        m.vErro = true;
+        m.exibirLog(QStringLiteral(
+                        "Atenção, a empresa não utiliza a Ravex como sistema de monitoramento. Verifique nos "
+                        "Parâmetros Comerciais, aba Sistema Monitoramento"),
+                    CorLog::Vermelho);
+        return false;
+    }
     return m.ValidaParametrizacao(letra, idApi) && m.Autenticacao(QStringLiteral("Authenticate"), idApi);
 }
 

@@ -221,6 +221,20 @@ TEST_F(QuadroTest, OrderSendWithoutLoginResourceEndsBeforeAnyCall) {
                     .isNull());
 }
 
+TEST_F(QuadroTest, ConsoleActionsNeedRavexAsTheMonitoringService) {
+    db.execute(
+        QStringLiteral("update norax_ven.parametros set layout_integracao = 'T', id_api_carga_trafegus = 10, "
+                       "codigo_pgr_padrao = 'PGR1'"));
+    monitoramento = novoMonitoramento();
+    enviaPedidos({10001});
+    enviaVeiculos({1});
+    const QString mensagem =
+        QStringLiteral("Atenção, a empresa não utiliza a Ravex como sistema de monitoramento. "
+                       "Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento");
+    EXPECT_EQ(log.textos(), (QStringList{mensagem, mensagem}));
+    EXPECT_TRUE(ravex.recebidas().empty());
+}
+
 TEST_F(QuadroTest, TrafegusCarriesBasicAuthenticationAndNeverAsksForAToken) {
     db.execute(QStringLiteral(
         "update norax_ven.parametros set layout_integracao = 'T', id_api_carga_trafegus = 10"));
