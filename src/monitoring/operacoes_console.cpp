@@ -94,7 +94,9 @@ bool enviaPedido(MonitoramentoViagens& m, OperacoesRavex& r, double idApi) {
                     CorLog::Destaque);
         return true;
     }
-    if (r.Q_ValidaClienteRavex.value(0, QStringLiteral("tipo_cliente_integracao_ravex")).isNull() &&
+    // A client without a type has no reference group to send.
+    if (!r.Q_ValidaClienteRavex.value(0, QStringLiteral("sequencial_tipo_cliente")).isNull() &&
+        r.Q_ValidaClienteRavex.value(0, QStringLiteral("tipo_cliente_integracao_ravex")).isNull() &&
         !r.enviarGrupoReferencia(QStringLiteral("enviarGrupoReferencia"), idApi))
         return false;
 

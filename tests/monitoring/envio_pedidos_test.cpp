@@ -250,6 +250,20 @@ VALUES (77, 10001, 'L', 'P', 'REMESSA_PEDIDO-01-12-2026.txt');
               QStringLiteral("REMESSA_PEDIDO-01-12-2026.txt"));
 }
 
+TEST_F(RavexTest, ClientWithoutATypeGoesWithoutAReferenceGroup) {
+    db.execute(QStringLiteral(
+        "update norax_fin.cliente set sequencial_tipo_cliente = null where codigo_cliente = 1001"));
+    enviaPedidos({10001});
+    const auto chamadas = ravex.chamadas();
+    for (const auto& r : chamadas)
+        EXPECT_NE(r.path, "/grupo-referencia");
+    auto ponto = std::find_if(chamadas.begin(), chamadas.end(),
+                              [](const auto& r) { return r.path == "/ponto-referencia"; });
+    ASSERT_NE(ponto, chamadas.end());
+    EXPECT_EQ(Json::parse(ponto->body)["grupoReferenciaId"], "");
+    EXPECT_TRUE(log.textos().contains(QStringLiteral("Pedido 10001 integrado com sucesso...")));
+}
+
 TEST_F(RavexTest, EmptySelectionOnlyAuthenticates) {
     enviaPedidos({});
     EXPECT_TRUE(ravex.chamadas().empty());
