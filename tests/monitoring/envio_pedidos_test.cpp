@@ -1,4 +1,5 @@
 // The console's order send to Ravex, end to end against a fake Ravex on 127.0.0.1.
+#include "monitoring/ravex_consultas.h"
 #include "ravex_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -431,6 +432,36 @@ TEST_F(RavexTest, OrderAnotherSessionIsSendingIsLeftToIt) {
                         "select id_integracao_ravex from norax_ven.pedido where sequencial_pedido = 10002"))
             .isNull());
     EXPECT_TRUE(monitoramento->houveFalha());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RavexTest, WeightsPerProductCountShippedFiguresAndAverageWeights) {
+    db.executeScript(QStringLiteral(R"SQL(
+UPDATE norax_ven.item_pedido SET expedido = 1, quantidade_peso = 6.25 WHERE sequencial_item_pedido = 100011;
+INSERT INTO norax_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, tipo_unidade_medida,
+                                   quantidade, peso_medio_estoque, valor_unitario, expedido)
+VALUES (100013, 10001, 1, 'P', 1.0, 0.5, 32.90, 0);
+)SQL"));
+    const db::Result peso = ravex::Q_Peso(db, 1, 10001);
+    ASSERT_EQ(peso.rowCount(), 2);
+    // Product 10001: 5.5 shipped plus 1 kg of 0.5 kg pieces; 6.25 kg weighed at shipping plus 1 kg.
+    EXPECT_EQ(peso.value(0, QStringLiteral("codigo_produto")).toInt(), 10001);
+    EXPECT_EQ(peso.value(0, QStringLiteral("quantidade_caixa")).toString(), QStringLiteral("8.00"));
+    EXPECT_EQ(peso.value(0, QStringLiteral("peso_bruto")).toString(), QStringLiteral("7.25"));
+    // Product 10003: 3 boxes of the product's 4.08 kg.
+    EXPECT_EQ(peso.value(1, QStringLiteral("quantidade_caixa")).toString(), QStringLiteral("3.00"));
+    EXPECT_EQ(peso.value(1, QStringLiteral("peso_bruto")).toString(), QStringLiteral("12.24"));
+
+    enviaPedidos({10001});
+    const auto chamadas = ravex.chamadas();
+    auto pedido =
+        std::find_if(chamadas.begin(), chamadas.end(), [](const auto& r) { return r.path == "/pedido"; });
+    ASSERT_NE(pedido, chamadas.end());
+    EXPECT_EQ(Json::parse(pedido->body)["pesoBruto"], "7.25");
+    EXPECT_EQ(Json::parse(pedido->body)["pesoLiquido"], "7.25");
 }
 
 } // namespace
