@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QFrame>
+#include <QLabel>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
@@ -42,6 +43,26 @@ TEST_F(RavexTest, LogLinesShowInTheirColoursBoldExceptBlack) {
         EXPECT_EQ(formato.foreground().color(), cores[i]) << i;
         EXPECT_EQ(formato.fontWeight(), i == 0 ? QFont::Normal : QFont::Bold) << i;
     }
+}
+
+TEST_F(RavexTest, WindowOpenedOnAPathfindLoadShowsItsDriverAndPlate) {
+    db.executeScript(QStringLiteral(R"SQL(
+UPDATE norax_ven.parametros SET layout_integracao = 'P', id_api_carga_pathfind = 10;
+INSERT INTO norax_ven.entidade (id_entidade, cpf_cnpj) VALUES (301, '456.789.123-45');
+INSERT INTO norax_rh.funcionario (codigo_funcionario, nome, id_entidade) VALUES (7, 'Roberto Carlos da Silva', 301);
+INSERT INTO norax_ven.romaneio (sequencial_romaneio, codigo_empresa, codigo_veiculo, codigo_motorista)
+VALUES (900, 1, 6, 7);
+UPDATE norax_ven.pedido SET sequencial_romaneio = 900;
+)SQL"));
+    TF_IntegracaoMonitoramentoViagens janela(db);
+    janela.monitoramento().vCodigoEmpresa = 1;
+    janela.monitoramento().vSequencialRomaneio = 900;
+    janela.show();
+    EXPECT_EQ(janela.lblRomaneio->text(), QStringLiteral("900"));
+    EXPECT_EQ(janela.lblCodigo->text(), QStringLiteral("7"));
+    EXPECT_EQ(janela.lblNome->text(), QStringLiteral("Roberto Carlos da Silva"));
+    EXPECT_EQ(janela.lblPlaca->text(), QStringLiteral("KLM3456"));
+    EXPECT_TRUE(janela.pnlOperacoes->isVisible());
 }
 
 class ConsoleRavexTest : public RavexTest {
