@@ -1,5 +1,7 @@
 #include "comandos_retornos_carga.h"
 
+#include "comandos_monitoramento.h"
+
 #include "console/arquivo_retorno.h"
 #include "console/desfazer_roteirizacao.h"
 #include "console/roteirizados_detalhes.h"
@@ -24,6 +26,7 @@ const char* const usoRetornosCargaInicial =
     "  carga-inicial produtos (--todos | --codigos F[/G][,...])\n"
     "                                              famílias F (ou só o grupo G da família F)\n"
     "  carga-inicial veiculos (--todos | --codigos N[,N...])\n"
+    "                                              (layout 4: \"Enviar\" desses veículos à Ravex)\n"
     "  carga-inicial clientes [--de D] [--ate D]   clientes com pedidos no período (padrão: 360 dias)\n"
     "                                              imprimem os arquivos gerados\n";
 
@@ -267,7 +270,11 @@ int comandoCargaInicial(const ContextoComando& c, const OpcoesRetornosCarga& o) 
         };
         if (!marcaCodigos(veiculos, o, corresponde, QStringLiteral("veículos ativos")))
             return 1;
-        gerou = carga.geraCargaVeiculos(veiculos);
+        int envio = 0;
+        carga.enviaVeiculosRavex = [&c, &envio](const QList<double>& codigos) {
+            envio = enviaVeiculosRavexTerminal(c.database, c.empresa, codigos);
+        };
+        gerou = carga.geraCargaVeiculos(veiculos) && envio == 0;
     } else {
         const QDate hoje = DataHoraServidor(c.database).date();
         gerou = carga.geraCargaClientes(carga_inicial::consultaClientes(

@@ -1,5 +1,6 @@
 // The console's actions from the command line, for scheduled and scripted runs: the same logic the
 // windows run, answering the confirmations itself and printing every message the console would show.
+#include "comandos_monitoramento.h"
 #include "comandos_retornos_carga.h"
 #include "consulta_sefaz_comando.h"
 #include "terminal_interaction.h"
@@ -32,6 +33,8 @@ const char* const usage =
     "                                              marca esses pedidos (\"--reenviar\": na lista de "
     "enviados)\n"
     "                                              e executa \"&Gerar\" para o layout da empresa\n"
+    "  enviar (--todos | --pedidos N[,N...])       layout 4 (Ravex 2.0): \"Enviar\" desses pedidos "
+    "pendentes\n"
     "  importar --arquivo CAMINHO                  executa \"&Processar Retorno\" com esse arquivo\n"
     "  retornos                                    a lista \"Roteirizados\"\n"
     "\n"
@@ -140,8 +143,11 @@ Opcoes leOpcoes(const QStringList& args) {
     if (!o.retornosCarga.saida.isNull() || o.retornosCarga.codigos)
         throw ErroDeUso{QStringLiteral("--saida e --codigos valem só para retornos e carga-inicial")};
     const bool exportar = comando == QStringLiteral("exportar");
-    if ((o.todos || o.pedidos || o.reenviar) && !exportar)
-        throw ErroDeUso{QStringLiteral("--todos, --pedidos e --reenviar valem só para exportar")};
+    const bool enviar = comando == QStringLiteral("enviar");
+    if ((o.todos || o.pedidos || o.reenviar) && !exportar && !enviar)
+        throw ErroDeUso{QStringLiteral("--todos, --pedidos e --reenviar valem só para exportar e enviar")};
+    if (o.reenviar && enviar)
+        throw ErroDeUso{QStringLiteral("--reenviar vale só para exportar")};
     if (!o.arquivo.isNull() && comando != QStringLiteral("importar"))
         throw ErroDeUso{QStringLiteral("--arquivo vale só para importar")};
     if (comando == QStringLiteral("pedidos")) {
@@ -152,6 +158,9 @@ Opcoes leOpcoes(const QStringList& args) {
     } else if (exportar) {
         if (o.posicionais.size() != 1 || o.todos == o.pedidos.has_value())
             throw ErroDeUso{QStringLiteral("exportar: use --todos ou --pedidos N[,N...]")};
+    } else if (enviar) {
+        if (o.posicionais.size() != 1 || o.todos == o.pedidos.has_value())
+            throw ErroDeUso{QStringLiteral("enviar: use --todos ou --pedidos N[,N...]")};
     } else if (comando == QStringLiteral("importar")) {
         if (o.posicionais.size() != 1 || o.arquivo.isEmpty())
             throw ErroDeUso{QStringLiteral("importar: falta --arquivo CAMINHO")};
@@ -232,6 +241,8 @@ public:
         }
         if (comando == QStringLiteral("exportar"))
             return exportar();
+        if (comando == QStringLiteral("enviar"))
+            return enviar();
         return importar();
     }
 
@@ -302,6 +313,18 @@ private:
         for (const QString& arquivo : exportacao.arquivosGerados())
             imprime(arquivo);
         return interacao_.houveErro ? Falhou : Feito;
+    }
+
+    int enviar() {
+        if (layout() != 4) {
+            mostraErro(
+                QStringLiteral("\"enviar\" vale só para o layout 4 (Integração Pedidos Ravex 2.0); a empresa "
+                               "usa o layout %1.")
+                    .arg(nomeDoLayout(layout())));
+            return Falhou;
+        }
+        return enviaPedidosRavexTerminal(
+            database_, empresa_, consultas::abrePedidosPendentes(database_, empresa_, de_, ate_), o_.pedidos);
     }
 
     int importar() {

@@ -1,10 +1,12 @@
 #include "servico_simulado.h"
 
 #include "nfe_manager_simulado.h"
+#include "ravex_simulado.h"
 
 // Each service adds one line here.
 std::vector<ServicoSimulado> servicosSimulados() {
     return {
         nfeManagerSimulado(),
+        ravexSimulado(),
     };
 }

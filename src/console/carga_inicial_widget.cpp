@@ -3,6 +3,7 @@
 #include "console/integracao_pedidos_roteirizacao_window.h"
 #include "export/carga_inicial.h"
 #include "host/event_guard.h"
+#include "monitoring/integracao_monitoramento_viagens_window.h"
 #include "platform/data_grid_widget.h"
 #include "platform/user_interaction.h"
 
@@ -218,7 +219,15 @@ void CargaInicialWidget::btnCargaVeiculosClick() {
         ~Fecha() { pagina->fechaProgresso(); }
     } fecha{this};
     carga_inicial::CargaInicial carga(console_.database(), console_.progresso(), console_.Q_Parametros());
+    bool enviados = false;
+    carga.enviaVeiculosRavex = [this, &enviados](const QList<double>& veiculos) {
+        enviados = true;
+        enviaCargaVeiculosRavex(console_.database(), console_.codigoEmpresa(), veiculos, &console_);
+    };
     carga.geraCargaVeiculos(cxGridDBTableView1->model()->rows());
+    // The sent vehicles come back with their Ravex ids and no ticks.
+    if (enviados)
+        cxGridDBTableView1->setRows(carga_inicial::abreVeiculos(console_.database()));
 }
 
 void CargaInicialWidget::SpeedButton2Click() {

@@ -15,6 +15,7 @@
 #include "host/event_guard.h"
 #include "host/grid_export.h"
 #include "import/importacao_roadnet_rotas_window.h"
+#include "monitoring/integracao_monitoramento_viagens_window.h"
 #include "platform/data_grid_widget.h"
 #include "platform/database.h"
 #include "platform/grid_printer.h"
@@ -422,6 +423,15 @@ void TF_IntegracaoPedidosRoteirizacao::SpeedButton3Click() {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
+    if (B_Gerar->text() == QStringLiteral("Enviar")) {
+        ExportacaoRemessa exportacao(database_, progress_, parametros_);
+        if (exportacao.selecionaPedidosExportacao(cxGridPendentes->model()->rows()) < 1) {
+            mostraAviso(QStringLiteral("É necessário selecionar ao menos um pedido. Por favor verifique."));
+            return;
+        }
+        enviaPedidosRavex();
+        return;
+    }
     cxProgressBar->setValue(0);
     cxLblProgressBar->clear();
     pnlProgressBar->show();
@@ -613,4 +623,25 @@ void TF_IntegracaoPedidosRoteirizacao::montaCargaInicial() {
 
 void TF_IntegracaoPedidosRoteirizacao::pgCargaInicialChange() {
     cargaInicial->pgCargaInicialChange();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::enviaPedidosRavex() {
+    {
+        // Released also when an error escapes it; the lists are then not searched again.
+        auto janela = std::make_unique<TF_IntegracaoMonitoramentoViagens>(database_, this);
+        MonitoramentoViagens& monitoramento = janela->monitoramento();
+        monitoramento.vCodigoEmpresa = int(codigoEmpresa());
+        const GridModel* pendentes = cxGridPendentes->model();
+        const int atual = cxGridPendentes->focusedRow();
+        if (atual >= 0 && atual < pendentes->rowCount())
+            monitoramento.vSequencialPedido =
+                pendentes->value(atual, QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
+        janela->pnlRomaneio->hide();
+        janela->pnlOperacoes->hide();
+        janela->show();
+        janela->btnEnviaPedidosClick();
+        janela->hide();
+        userInteraction().showModal(janela.get());
+    }
+    B_LocalizarClick();
 }

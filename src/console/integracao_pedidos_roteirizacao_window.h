@@ -69,6 +69,8 @@ public:
     void B_LocalizarClick();
     void B_GerarClick();
     void B_ProcessarRetornoClick();
+    // "Enviar" of layout 4: the orders staged under key 1 go to Ravex through the monitoring window.
+    void enviaPedidosRavex();
     void marcaPendentes(int how);
     void marcaEnviados(int how);
     void btnExportaExcelClick();

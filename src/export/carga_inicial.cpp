@@ -258,8 +258,16 @@ bool CargaInicial::geraCargaVeiculos(const db::Result& veiculos) {
         progresso_.finish();
         return false;
     }
+    if (layout() == 4 && enviaVeiculosRavex) {
+        QList<double> marcados;
+        for (int r = 0; r < veiculos.rowCount(); ++r)
+            if (veiculos.value(r, QStringLiteral("SELECIONADO")).toInt() == 1)
+                marcados << veiculos.value(r, QStringLiteral("CODIGO")).toDouble();
+        progresso_.finish();
+        enviaVeiculosRavex(marcados);
+        return true;
+    }
     if (layout() == 4) {
-        // Ravex 2.0 takes its vehicles through the trip-monitoring window.
         mostraAviso(QStringLiteral("O envio de veículos do layout \"%1\" ainda não está disponível. Nenhum "
                                    "veículo foi enviado.")
                         .arg(layoutRoteirizador(4)->legenda()));

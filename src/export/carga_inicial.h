@@ -6,8 +6,11 @@
 #include "platform/progress.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <functional>
 
 // The initial master-data loads the routing program needs before it can route: the products of the
 // ticked families and groups, the ticked vehicles, and the clients with orders in a period. Nothing
@@ -49,6 +52,10 @@ public:
     int layout() const;
     double codigoEmpresa() const;
     QString diretorioExportacao() const;
+
+    // Ravex 2.0 takes its vehicles through the trip-monitoring window, which the console opens and
+    // the command line runs headless: each sets how the ticked vehicles (codes, in list order) go.
+    std::function<void(const QList<double>& veiculos)> enviaVeiculosRavex;
 
     // False when nothing was written (no directory, no row ticked, a layout without this load).
     bool geraCargaProdutos(const db::Result& produtos);

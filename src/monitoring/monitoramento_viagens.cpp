@@ -1,0 +1,528 @@
+#include "monitoring/monitoramento_viagens.h"
+
+#include "host/database_helpers.h"
+#include "monitoring/campos_json.h"
+#include "monitoring/operacoes_console.h"
+#include "monitoring/servico_monitoramento.h"
+#include "platform/format_settings.h"
+#include "platform/http_client.h"
+#include "platform/silent_abort.h"
+#include "platform/user_interaction.h"
+#include "platform/workstation_clock.h"
+
+#include <stdexcept>
+
+namespace {
+
+const QString tituloParametrizacao = QStringLiteral("Parametrização");
+const QString apiNaoParametrizada = QStringLiteral(
+    "Atenção, API para comunicação com sistema de monitoramento não parametrizada. Verifique nos "
+    "Parâmetros Comerciais, aba Sistema Monitoramento");
+const QString loginNaoParametrizado =
+    QStringLiteral("Atenção, recurso login não parametrizado no Console de Integração");
+constexpr int semResposta = 999;
+constexpr int tempoLimiteSegundos = 10;
+
+QString recursoNaoParametrizado(const QString& recurso, double idApi) {
+    return QStringLiteral(
+               "Atenção, recurso %1 não parametrizado na API %2, verifique no console de Integração.")
+        .arg(recurso, formato::texto(QVariant(idApi)));
+}
+
+QString palavraDoTipo(int tipo) {
+    switch (tipo) {
+    case 0:
+        return QStringLiteral("INCLUSÃO");
+    case 1:
+        return QStringLiteral("ALTERAÇÃO");
+    case 2:
+        return QStringLiteral("CONSULTA");
+    case 3:
+        return QStringLiteral("EXCLUSÃO");
+    case 4:
+        return QStringLiteral("PATCH");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+MonitoramentoViagens::MonitoramentoViagens(db::Database& database, LogMonitoramento& log)
+    : database_(database), log_(log) {}
+
+MonitoramentoViagens::~MonitoramentoViagens() = default;
+
+void MonitoramentoViagens::FormShow() {
+    parametros_ = Q_ParametrosMonitoramento(database_, vCodigoEmpresa);
+    const QChar letra = layoutIntegracao();
+    vIdApi = letra == u'P' || letra == u'T' || letra == u'X'
+                 ? parametro(servicoMonitoramento(letra).colunaIdApi()).toInt()
+                 : 0;
+}
+
+QVariant MonitoramentoViagens::parametro(const QString& coluna) const {
+    if (parametros_.isEmpty() || !parametros_.hasColumn(coluna))
+        return {};
+    return parametros_.value(0, coluna);
+}
+
+QChar MonitoramentoViagens::layoutIntegracao() const {
+    const QString letra = parametro(QStringLiteral("layout_integracao")).toString().trimmed().toUpper();
+    return letra.isEmpty() ? QChar(u' ') : letra.front();
+}
+
+QString MonitoramentoViagens::numeroRomaneio() const {
+    return formato::texto(QVariant(vSequencialRomaneio));
+}
+
+double MonitoramentoViagens::Sequence(const QString& ANome_Sequence) {
+    return ProximoSequencial(database_, ANome_Sequence);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Progress log and integration log
+// ---------------------------------------------------------------------------------------------
+
+QString MonitoramentoViagens::semSegredos(const QString& texto) const {
+    return mascaraSegredos(texto, segredos_);
+}
+
+void MonitoramentoViagens::lembraSegredos(const RecursoIntegracao& recurso) {
+    for (const QString& segredo : {recurso.senha, recurso.token})
+        if (!segredo.isEmpty() && !segredos_.contains(segredo))
+            segredos_.append(segredo);
+}
+
+void MonitoramentoViagens::exibirLog(const QString& texto, CorLog cor) {
+    if (cor == CorLog::Vermelho)
+        houveFalha_ = true;
+    log_.exibirLog(semSegredos(texto), cor);
+}
+
+void MonitoramentoViagens::gravarLogIntegracao(const QString& recurso, int tipo, const QString& descricao,
+                                               const QString& retorno, const QString& envio,
+                                               const QString& chave, int status, double AIdAPI) {
+    const QString identificador =
+        descricao.isEmpty() ? palavraDoTipo(tipo) : descricao + u' ' + palavraDoTipo(tipo);
+    QString situacao;
+    int resolve = 1;
+    if (status >= 200 && status <= 299) {
+        situacao = QStringLiteral("Integração Concluida");
+        resolve = 0;
+    } else if (status >= 300 && status <= 414) {
+        situacao = QStringLiteral("Integração Pendente (Cliente)");
+    } else if (status >= 500 && status <= 511) {
+        situacao = QStringLiteral("Integração Pendente (Servidor)");
+    } else if (status == semResposta) {
+        situacao = QStringLiteral("Integração Pendente (Falha)");
+    } else {
+        situacao = QStringLiteral("ERRO DESCONHECIDO");
+    }
+    const RecursoIntegracao linha = Q_ParametrosIntegracao(database_, recurso, AIdAPI);
+    if (!linha.encontrado)
+        return;
+    lembraSegredos(linha);
+    const QString resposta = semSegredos(retorno);
+    const QString mensagem = layoutIntegracao() == u'T' ? vMsgRetorno : resposta.left(2000);
+    const QDateTime agora = relogio::agora();
+    const QDateTime momento(agora.date(),
+                            QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
+    database_.execute(
+        QStringLiteral(R"(
+INSERT INTO norax_mat.integracao_log
+       (id_integracao_log, id_integracao_recurso, timestamp_log, identificador, chave, situacao,
+        json_envio, json_retorno, mensagem_retorno, resolve_integracao)
+VALUES (:id_integracao_log, :id_integracao_recurso, :timestamp_log, :identificador, :chave, :situacao,
+        :json_envio, :json_retorno, :mensagem_retorno, :resolve_integracao))"),
+        {{QStringLiteral("id_integracao_log"), Sequence(QStringLiteral("norax_mat.sq_integracao_log"))},
+         {QStringLiteral("id_integracao_recurso"), linha.idIntegracaoRecurso},
+         {QStringLiteral("timestamp_log"), momento},
+         {QStringLiteral("identificador"), identificador.left(500)},
+         {QStringLiteral("chave"), chave.left(100)},
+         {QStringLiteral("situacao"), situacao},
+         {QStringLiteral("json_envio"), semSegredos(envio)},
+         {QStringLiteral("json_retorno"), resposta},
+         {QStringLiteral("mensagem_retorno"), mensagem},
+         {QStringLiteral("resolve_integracao"), resolve}});
+    // Route retrieval moves its own pointer.
+    if (recurso.compare(QStringLiteral("obterRotas"), Qt::CaseInsensitive) != 0)
+        database_.execute(
+            QStringLiteral("UPDATE norax_mat.integracao_recurso SET ponteiro_integracao = :agora "
+                           "WHERE id_integracao_recurso = :id_integracao_recurso"),
+            {{QStringLiteral("agora"), momento},
+             {QStringLiteral("id_integracao_recurso"), linha.idIntegracaoRecurso}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parameter check
+// ---------------------------------------------------------------------------------------------
+
+bool MonitoramentoViagens::ValidaParametrizacao(QChar AIntegracao, double) {
+    const db::Result statusRomaneio = database_.query(
+        QStringLiteral(
+            "SELECT COALESCE(status_monitoramento, 0) AS status_monitoramento FROM norax_ven.romaneio "
+            "WHERE codigo_empresa = :codigo_empresa AND sequencial_romaneio = :sequencial_romaneio"),
+        {{QStringLiteral("codigo_empresa"), vCodigoEmpresa},
+         {QStringLiteral("sequencial_romaneio"), vSequencialRomaneio}});
+    const int status = statusRomaneio.isEmpty()
+                           ? 0
+                           : statusRomaneio.value(0, QStringLiteral("status_monitoramento")).toInt();
+    bool resultado = true;
+    auto recusa = [&](const QString& titulo, const QString& identificador, const QString& mensagem) {
+        vStatusCode = semResposta;
+        vRecurso = titulo;
+        vJsonEnvio.clear();
+        vIdentificador = identificador;
+        exibirLog(mensagem, CorLog::Vermelho);
+        vErro = true;
+        resultado = false;
+    };
+    const QString romaneio = numeroRomaneio();
+    const QString acao = actionButton;
+    const bool P = AIntegracao == u'P', T = AIntegracao == u'T', X = AIntegracao == u'X';
+    const QString apiNaoEncontrada = QStringLiteral("API não encontrada");
+    const QString tituloPathfind = QStringLiteral("Validação Romaneio Pathfind");
+    const QString tituloTrafegus = QStringLiteral("Validação Romaneio Trafegus");
+
+    if (P) {
+        if (parametro(QStringLiteral("id_api_carga_pathfind")).isNull())
+            recusa(tituloParametrizacao, apiNaoEncontrada, apiNaoParametrizada);
+        else if (status != 3 && acao == QStringLiteral("Cancela"))
+            recusa(QStringLiteral("Validação Romaneio "), QStringLiteral("Viagem não liberada"),
+                   QStringLiteral("Atenção viagem não liberada!"));
+    }
+    if (X && parametro(QStringLiteral("id_api_ravex")).isNull())
+        recusa(tituloParametrizacao, apiNaoEncontrada, apiNaoParametrizada);
+    if (T) {
+        if (parametro(QStringLiteral("id_api_carga_trafegus")).isNull())
+            recusa(tituloParametrizacao, apiNaoEncontrada, apiNaoParametrizada);
+        else if (parametro(QStringLiteral("codigo_pgr_padrao")).isNull())
+            recusa(tituloParametrizacao, QStringLiteral("Código PGR Padrão não encontrada"),
+                   QStringLiteral(
+                       "Atenção, Código PGR Padrão para comunicação com sistema de monitoramento não "
+                       "parametrizada. Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento"));
+        if (status == 1 && acao == QStringLiteral("Envia"))
+            recusa(tituloTrafegus, romaneio,
+                   QStringLiteral("Atenção Viagem Agendada, utilize a opção resolve!"));
+        if (status == 3 && acao == QStringLiteral("Cancela"))
+            recusa(tituloTrafegus, romaneio, QStringLiteral("Atenção, Viagem Cancelada"));
+    }
+    if ((P || T) && status == 0 && acao == QStringLiteral("Resolve"))
+        recusa(P ? tituloPathfind : tituloTrafegus, romaneio,
+               QStringLiteral("Atenção, viagem não enviada, utilize o botão Envia"));
+    const bool enviaOuResolve = acao == QStringLiteral("Envia") || acao == QStringLiteral("Resolve");
+    if (P && status == 3 && enviaOuResolve)
+        recusa(tituloPathfind, romaneio, QStringLiteral("Viagem Liberada"));
+    if (T && status == 3 && enviaOuResolve)
+        recusa(tituloTrafegus, romaneio, QStringLiteral("Atenção Viagem Cancelada"));
+    if (P && status == 2 && acao == QStringLiteral("Envia"))
+        recusa(tituloPathfind, romaneio, QStringLiteral("Viagem em Liberação, utilize a opção Resolve"));
+    if (T && status == 2 && acao == QStringLiteral("Envia"))
+        recusa(tituloTrafegus, romaneio, QStringLiteral("Atenção Viagem Enviada!"));
+
+    if (P) {
+        const db::Params carga{{QStringLiteral("codigo_empresa"), vCodigoEmpresa},
+                               {QStringLiteral("sequencial_romaneio"), vSequencialRomaneio}};
+        const db::Result semRota = database_.query(QStringLiteral(R"(
+SELECT p.sequencial_pedido
+  FROM norax_ven.pedido p
+ WHERE p.codigo_empresa = :codigo_empresa
+   AND p.sequencial_romaneio = :sequencial_romaneio
+   AND NULLIF(p.rota_monitoramento_id, '') IS NULL
+ ORDER BY p.sequencial_pedido)"),
+                                                   carga);
+        if (!semRota.isEmpty()) {
+            recusa(QStringLiteral("Validação Romaneio"), QStringLiteral("Pedido sem id de monitoramento"),
+                   QStringLiteral("Atenção, pedido %1 não possui id de monitoramento informado ")
+                       .arg(formato::texto(semRota.value(0, QStringLiteral("sequencial_pedido")))));
+            return false;
+        }
+        if (resultado) {
+            const db::Result pois = database_.query(QStringLiteral(R"(
+SELECT DISTINCT p.rota_monitoramento_id, p.rota_monitoramento_poi
+  FROM norax_ven.pedido p
+ WHERE p.codigo_empresa = :codigo_empresa
+   AND p.sequencial_romaneio = :sequencial_romaneio
+   AND NULLIF(p.rota_monitoramento_poi, '') IS NOT NULL)"),
+                                                    carga);
+            if (pois.isEmpty())
+                recusa(QStringLiteral("Validação Romaneio"),
+                       QStringLiteral("Pedido sem poi de monitoramento"),
+                       QStringLiteral("Atenção, pedido  não possui poi de monitoramento informado "));
+        }
+    }
+    return resultado;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Authentication
+// ---------------------------------------------------------------------------------------------
+
+bool MonitoramentoViagens::Autenticacao(const QString& ARecurso, double AIdAPI) {
+    const ServicoMonitoramento& servico = servicoMonitoramento(layoutIntegracao());
+    const RecursoIntegracao login = Q_ParametrosIntegracao(database_, ARecurso, AIdAPI);
+    ultimoRecurso_ = login.encontrado ? login.nomeRecurso : ARecurso;
+    lembraSegredos(login);
+    auto pendente = [&](const QString& identificador, const QString& mensagem) {
+        vStatusCode = semResposta;
+        vRecurso = QStringLiteral("Authenticate");
+        vJsonEnvio.clear();
+        vIdentificador = identificador;
+        exibirLog(mensagem, CorLog::Vermelho);
+        vErro = true;
+    };
+    if (login.usuario.isEmpty() || login.senha.isEmpty())
+        pendente(QStringLiteral("Autenticação Pendente"), loginNaoParametrizado);
+    else if (login.nomeRecurso != ARecurso.toUpper())
+        pendente(QStringLiteral("Recurso Pendente"), recursoNaoParametrizado(ARecurso, AIdAPI));
+    if (vErro)
+        Abort();
+
+    const std::optional<PedidoToken> pedidoToken = servico.pedidoToken(login);
+    if (!pedidoToken) {
+        usuarioBasico_ = login.usuario;
+        senhaBasica_ = login.senha;
+        accessToken.clear();
+        return true;
+    }
+    usuarioBasico_.clear();
+    senhaBasica_.clear();
+
+    const TokenIntegracao guardado = Q_ValidaToken(database_, ARecurso, AIdAPI);
+    if (!guardado.token.isEmpty() && guardado.expira.isValid() && relogio::agora() <= guardado.expira) {
+        accessToken = guardado.token;
+        return true;
+    }
+
+    http::Request pedido = pedidoToken->pedido;
+    pedido.timeoutSeconds = tempoLimiteSegundos;
+    RespostaRest resposta;
+    QString token;
+    try {
+        const http::Response r = http::send(pedido);
+        resposta.respondeu = true;
+        resposta.status = r.status;
+        resposta.texto = QString::fromUtf8(r.body);
+        const JsonOrdenado lido =
+            JsonOrdenado::parse(r.body.constData(), r.body.constData() + r.body.size(), nullptr, false);
+        const std::string chave = pedidoToken->chaveToken.toStdString();
+        if (r.status >= 200 && r.status < 300 && lido.is_object() && lido.contains(chave) &&
+            lido[chave].is_string())
+            token = QString::fromStdString(lido[chave].get<std::string>()).trimmed();
+    } catch (const http::TransportError& erro) {
+        resposta.texto = erro.text();
+    }
+    if (!token.isEmpty()) {
+        segredos_.append(token);
+        database_.execute(
+            QStringLiteral("UPDATE norax_mat.integracao_api SET token = :token "
+                           "WHERE id_integracao_api = :id_integracao_api"),
+            {{QStringLiteral("token"), token}, {QStringLiteral("id_integracao_api"), login.idIntegracaoApi}});
+        gravarLogIntegracao(QStringLiteral("Authenticate"), 0, QStringLiteral("Atualização Token"),
+                            resposta.texto, pedidoToken->corpoLog, numeroRomaneio(), int(resposta.status),
+                            AIdAPI);
+        accessToken = token;
+        return true;
+    }
+    vStatusCode = resposta.respondeu ? int(resposta.status) : semResposta;
+    vRecurso = QStringLiteral("Authenticate");
+    vJsonEnvio = pedidoToken->corpoLog;
+    vJsonRetorno = resposta.texto;
+    vIdentificador = QStringLiteral("Validação Token Pendente");
+    exibirLog(QStringLiteral("Erro ao executar ") + resposta.texto, CorLog::Vermelho);
+    vErro = true;
+    gravarLogIntegracao(QStringLiteral("Authenticate"), 0, QStringLiteral("Atualização Token Falha"),
+                        resposta.texto, pedidoToken->corpoLog, numeroRomaneio(), semResposta, AIdAPI);
+    return false;
+}
+
+void MonitoramentoViagens::verificarStatusResposta(int status) {
+    if (status == 400 || status == 404)
+        throw std::runtime_error("Falha de Comunicação, verifique a URL no Cadastro de API");
+    if (status == 401)
+        throw std::runtime_error("Acesso não Autorizado, verifique as Credenciais no Cadastro de API");
+    if (status == 403)
+        throw std::runtime_error("Falha de Comunicação, verifique as regras de Acesso a Internet");
+    if (status >= 400 && status <= 499)
+        throw std::runtime_error("Falha de Comunicação");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Request frame
+// ---------------------------------------------------------------------------------------------
+
+std::optional<RecursoIntegracao> MonitoramentoViagens::abreRecurso(const MembroRest& membro,
+                                                                   const QString& ARecurso, double AIdAPI) {
+    const RecursoIntegracao recurso = Q_ParametrosIntegracao(database_, ARecurso, AIdAPI);
+    ultimoRecurso_ = recurso.encontrado ? recurso.nomeRecurso : ARecurso;
+    lembraSegredos(recurso);
+    QString identificador, mensagem;
+    if (recurso.usuario.isEmpty() || recurso.senha.isEmpty()) {
+        identificador = QStringLiteral("Autenticação Pendente");
+        mensagem = loginNaoParametrizado;
+    } else if (recurso.nomeRecurso != ARecurso.toUpper()) {
+        identificador = QStringLiteral("Recurso Pendente");
+        mensagem = recursoNaoParametrizado(ARecurso, AIdAPI);
+    } else {
+        return recurso;
+    }
+    vStatusCode = semResposta;
+    vRecurso = membro.nome;
+    vJsonEnvio.clear();
+    vIdentificador = identificador;
+    exibirLog(mensagem, CorLog::Vermelho);
+    if (membro.preCheckAborta)
+        Abort();
+    vErro = true;
+    return std::nullopt;
+}
+
+QString MonitoramentoViagens::completaEndereco(QString recurso,
+                                               const QList<QPair<QString, QString>>& valores) {
+    // Longer placeholders first, so ":id_pedido" never eats into ":id_pedido_item".
+    QList<QPair<QString, QString>> ordenados = valores;
+    std::sort(ordenados.begin(), ordenados.end(),
+              [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    for (const auto& [marcador, valor] : ordenados)
+        recurso.replace(marcador, QString::fromLatin1(http::urlEncode(valor)));
+    return recurso;
+}
+
+RespostaRest MonitoramentoViagens::envia(const QByteArray& metodo, const QString& endereco,
+                                         const JsonOrdenado& corpo, QString& corpoTexto) {
+    corpoTexto = QString::fromStdString(corpo.dump());
+    http::Request pedido;
+    pedido.method = metodo;
+    pedido.url = endereco;
+    pedido.contentType = "application/json";
+    pedido.body = corpoTexto.toUtf8();
+    pedido.bearer = accessToken;
+    pedido.usuario = usuarioBasico_;
+    pedido.senha = senhaBasica_;
+    pedido.timeoutSeconds = tempoLimiteSegundos;
+    RespostaRest resposta;
+    try {
+        const http::Response r = http::send(pedido);
+        resposta.respondeu = true;
+        resposta.status = r.status;
+        resposta.texto = QString::fromUtf8(r.body);
+    } catch (const http::TransportError&) {
+        // The member's failure path runs with an empty answer.
+    }
+    return resposta;
+}
+
+bool MonitoramentoViagens::sucessoRavex(const RespostaRest& resposta) {
+    return resposta.respondeu && resposta.status == 200 &&
+           getCamposJsonString(resposta.texto, QStringLiteral("success")) == QStringLiteral("true");
+}
+
+void MonitoramentoViagens::registraSucesso(const MembroRest& membro, const QString& ARecurso,
+                                           const RespostaRest& resposta, const QString& corpo,
+                                           const QString& chave, double AIdAPI, int tipo) {
+    vStatusCode = int(resposta.status);
+    if (!membro.sucesso.isEmpty())
+        exibirLog(membro.sucesso, CorLog::Verde);
+    gravarLogIntegracao(ARecurso, tipo, membro.descricaoLog, resposta.texto, corpo, chave, vStatusCode,
+                        AIdAPI);
+}
+
+bool MonitoramentoViagens::registraFalha(const MembroRest& membro, const QString& ARecurso,
+                                         const RespostaRest& resposta, const QString& corpo,
+                                         const QString& chave, double AIdAPI) {
+    vStatusCode = resposta.respondeu ? int(resposta.status) : semResposta;
+    vRecurso = membro.nome;
+    vJsonEnvio = corpo;
+    vJsonRetorno = resposta.texto;
+    vIdentificador = membro.pendente;
+    exibirLog(membro.prefixoFalha + resposta.texto +
+                  (membro.verique ? QStringLiteral(", verique no console de integração")
+                                  : QStringLiteral(", verifique no console de integração")),
+              CorLog::Vermelho);
+    if (membro.falhaAborta)
+        Abort(); // the action's handler writes the log row
+    // Every exchange leaves its row, the failed ones marked for attention.
+    gravarLogIntegracao(ARecurso, 0, membro.pendente, resposta.texto, corpo, chave, vStatusCode, AIdAPI);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Button handlers
+// ---------------------------------------------------------------------------------------------
+
+void MonitoramentoViagens::executaAcao(const QString& acao,
+                                       const std::function<void(QChar, double)>& dispatcher) {
+    actionButton = acao;
+    vRecurso.clear();
+    vJsonEnvio.clear();
+    vJsonRetorno.clear();
+    vIdentificador.clear();
+    if (acao == QStringLiteral("Envia")) {
+        vErro = false;
+        vViagemFaturada = false;
+    }
+    const QChar letra = layoutIntegracao();
+    try {
+        dispatcher(letra, vIdApi);
+    } catch (const std::exception& erro) {
+        const bool silencioso = dynamic_cast<const SilentAbort*>(&erro) != nullptr;
+        QString texto = silencioso ? QString() : QString::fromUtf8(erro.what());
+        const bool porStatus = acao == QStringLiteral("Envia") || acao == QStringLiteral("Envia Carga");
+        if (porStatus) {
+            if (vStatusCode == 400 || (vStatusCode == 404 && acao == QStringLiteral("Envia")))
+                texto = QStringLiteral("Falha de Comunicação, verifique a URL no Cadastro de API");
+            else if (vStatusCode == 403)
+                texto = QStringLiteral("Falha de Comunicação, verifique as regras de Acesso a Internet");
+            else if (vStatusCode == 401)
+                texto = QStringLiteral("Acesso não Autorizado, verifique as Credenciais no Cadastro de API");
+        }
+        // A silent abort keeps the answer the member recorded; it has told the user already.
+        if (!texto.isEmpty()) {
+            vJsonRetorno = texto;
+            exibirLog(texto, porStatus ? CorLog::Vermelho : CorLog::Preto);
+            houveFalha_ = true;
+        }
+        const QString recurso = acao == QStringLiteral("Envia") ? vRecurso : ultimoRecurso_;
+        QString chave = numeroRomaneio();
+        if (acao == QStringLiteral("Envia Pedido"))
+            chave = formato::texto(QVariant(vSequencialPedido));
+        else if (acao == QStringLiteral("Envia Carga"))
+            chave = formato::texto(QVariant(vCodigoEquipamento));
+        gravarLogIntegracao(recurso, 0, vIdentificador, vJsonRetorno, vJsonEnvio, chave, vStatusCode, vIdApi);
+    }
+}
+
+void MonitoramentoViagens::btnEnviaPedidosClick() {
+    executaAcao(QStringLiteral("Envia Pedido"),
+                [this](QChar letra, double idApi) { OperacaoEnviaPedido(*this, letra, idApi); });
+}
+
+void MonitoramentoViagens::btnEnviaCargaClick(double codigoEquipamento) {
+    vCodigoEquipamento = codigoEquipamento;
+    executaAcao(QStringLiteral("Envia Carga"),
+                [this](QChar letra, double idApi) { OperacaoEnviaCarga(*this, letra, idApi); });
+}
+
+void MonitoramentoViagens::btn_EnviaClick() {
+    executaAcao(QStringLiteral("Envia"), [this](QChar letra, double idApi) {
+        if (ValidaParametrizacao(letra, idApi) && Autenticacao(QStringLiteral("Authenticate"), idApi))
+            servicoMonitoramento(letra).OperacaoEnvia(*this, idApi);
+    });
+}
+
+void MonitoramentoViagens::btnCorrigeClick() {
+    executaAcao(QStringLiteral("Resolve"), [this](QChar letra, double idApi) {
+        if (ValidaParametrizacao(letra, idApi) && Autenticacao(QStringLiteral("Authenticate"), idApi))
+            servicoMonitoramento(letra).OperacaoResolve(*this, idApi);
+    });
+}
+
+void MonitoramentoViagens::btnCancelaClick() {
+    if (!confirma(QStringLiteral("Atenção! Confirma o cancelamento?!")))
+        return;
+    executaAcao(QStringLiteral("Cancela"), [this](QChar letra, double idApi) {
+        if (ValidaParametrizacao(letra, idApi) && Autenticacao(QStringLiteral("Authenticate"), idApi))
+            servicoMonitoramento(letra).OperacaoCancela(*this, idApi);
+    });
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "monitoring/log_monitoramento.h"
+#include "monitoring/parametros_integracao.h"
+#include "platform/database.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+using JsonOrdenado = nlohmann::ordered_json;
+
+// What differs between the REST members on the shared request frame: their texts and how they fail.
+struct MembroRest {
+    QString nome;               // written to vRecurso on failure
+    QString progresso;          // black line before the call (none when empty)
+    QString sucesso;            // green line on success (none when empty)
+    QString descricaoLog;       // description of the success log row
+    QString pendente;           // vIdentificador on failure
+    QString prefixoFalha;       // the red failure line: prefix + answer + tail
+    bool verique = false;       // the tail reads ", verique no console de integração"
+    bool preCheckAborta = true; // login or resource missing: silent abort; false: vErro and false
+    bool falhaAborta = false;   // failed call: silent abort (the handler logs it); false: false
+};
+
+// One answer of a service, or the lack of it.
+struct RespostaRest {
+    bool respondeu = false; // false: refused, timed out, not sent
+    long status = 999;
+    QString texto; // the answer, or empty without one
+};
+
+// The headless logic of the trip-monitoring window: its state fields, the parameter check,
+// authentication, the request frame, the integration log and the console's actions. The window
+// (TF_IntegracaoMonitoramentoViagens) shows its log; the command line and the tests drive it alone.
+class MonitoramentoViagens {
+public:
+    MonitoramentoViagens(db::Database& database, LogMonitoramento& log);
+    ~MonitoramentoViagens();
+
+    db::Database& database() { return database_; }
+
+    // State an opener sets and the actions keep.
+    int vCodigoEmpresa = 0;
+    int vIdApi = 0;
+    int vStatusCode = 0;
+    double vSequencialRomaneio = 0;
+    double vCodigoCliente = 0;
+    double vSequencialTipoCliente = 0;
+    double vSequencialPedido = 0;
+    double vSequencialProduto = 0;
+    double vSequencialItemPedido = 0;
+    double vSequencialNota = 0;
+    double vSequencialItemNota = 0;
+    double vidRetornoRoteirizador = 0;
+    double vCodigoEquipamento = 0; // the vehicle of "Envia Carga"
+    QString accessToken;
+    QString actionButton;
+    QString vRecurso;
+    QString vJsonEnvio;
+    QString vJsonRetorno;
+    QString vIdentificador;
+    QString vIdRota;
+    QString vForm;
+    QString vMsgRetorno;
+    bool vExisteTransportadora = false;
+    bool vErro = false;
+    bool vViagemFaturada = false;
+
+    // The show handler: reads the company's parameters and the API id of its service.
+    void FormShow();
+    const db::Result& Q_Parametros() const { return parametros_; }
+    QVariant parametro(const QString& coluna) const;
+    // The company's monitoring service letter (LAYOUT_INTEGRACAO), blank when none.
+    QChar layoutIntegracao() const;
+
+    // Button handlers. Each runs its dispatcher guarded: an error ends the action with a log line
+    // and an integration log row, and goes no further.
+    void btnEnviaPedidosClick();
+    void btnEnviaCargaClick(double codigoEquipamento);
+    void btn_EnviaClick();
+    void btnCorrigeClick();
+    void btnCancelaClick();
+
+    // True once an action wrote a failure or a refusal since the window opened.
+    bool houveFalha() const { return houveFalha_; }
+
+    // --- the shared pieces every service's members use ---
+    double Sequence(const QString& ANome_Sequence);
+    bool ValidaParametrizacao(QChar AIntegracao, double AIdAPI);
+    bool Autenticacao(const QString& ARecurso, double AIdAPI);
+    static void verificarStatusResposta(int status);
+    void exibirLog(const QString& texto, CorLog cor);
+    void gravarLogIntegracao(const QString& recurso, int tipo, const QString& descricao,
+                             const QString& retorno, const QString& envio, const QString& chave, int status,
+                             double AIdAPI);
+    // The load number as the texts show it.
+    QString numeroRomaneio() const;
+
+    // Request frame, step 2: the member's resource with its login checked. Without one the member
+    // fails as it says (silent abort, or vErro and nothing).
+    std::optional<RecursoIntegracao> abreRecurso(const MembroRest& membro, const QString& ARecurso,
+                                                 double AIdAPI);
+    // Steps 3 to 7: sends `corpo` to `endereco` with the authentication in force. Never throws for
+    // the service's sake: an unreachable service gives an answer that did not come.
+    RespostaRest envia(const QByteArray& metodo, const QString& endereco, const JsonOrdenado& corpo,
+                       QString& corpoTexto);
+    // Status exactly 200 and "success" equal to "true".
+    static bool sucessoRavex(const RespostaRest& resposta);
+    // Step 9 without the store: status, green line and the success log row.
+    void registraSucesso(const MembroRest& membro, const QString& ARecurso, const RespostaRest& resposta,
+                         const QString& corpo, const QString& chave, double AIdAPI, int tipo = 0);
+    // Step 10: fields, red line, then false or a silent abort as the member says.
+    bool registraFalha(const MembroRest& membro, const QString& ARecurso, const RespostaRest& resposta,
+                       const QString& corpo, const QString& chave, double AIdAPI);
+    // The resource address with each placeholder replaced (values percent-encoded, so a value can
+    // never change the path).
+    static QString completaEndereco(QString recurso, const QList<QPair<QString, QString>>& valores);
+
+private:
+    void executaAcao(const QString& acao, const std::function<void(QChar, double)>& dispatcher);
+    void lembraSegredos(const RecursoIntegracao& recurso);
+    QString semSegredos(const QString& texto) const;
+
+    db::Database& database_;
+    LogMonitoramento& log_;
+    db::Result parametros_;
+    QString ultimoRecurso_; // the nome_recurso of the last resource looked up
+    QStringList segredos_;  // passwords and tokens seen: masked in every log
+    QString usuarioBasico_, senhaBasica_;
+    bool houveFalha_ = false;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "monitoring/servico_monitoramento.h"
+
+// Ravex: routing and trip tracking. OAuth2 password grant; every call carries the bearer token.
+class Ravex : public ServicoMonitoramento {
+public:
+    QChar letra() const override { return u'X'; }
+    QString nome() const override { return QStringLiteral("Ravex"); }
+    QString colunaIdApi() const override { return QStringLiteral("id_api_ravex"); }
+    std::optional<PedidoToken> pedidoToken(const RecursoIntegracao& login) const override;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <httplib.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A Ravex service on 127.0.0.1 for the tests: a password-grant login at "/token" and every other
+// route behind a bearer token it issued. It records each request and answers as Ravex does, with
+// ids per kind of record, unless a test scripts another answer for a path.
+class RavexFalso {
+public:
+    struct Requisicao {
+        std::string method, path, target, body; // path decoded, target as sent
+        httplib::Headers headers;
+        std::string header(const char* nome) const;
+    };
+    struct Roteiro {
+        Roteiro(int s = 200, std::string b = {}, int atraso = 0, std::string destino = {})
+            : status(s), body(std::move(b)), atrasoSegundos(atraso), redireciona(std::move(destino)) {}
+        int status;
+        std::string body;
+        int atrasoSegundos;
+        std::string redireciona; // Location of a 302
+    };
+
+    RavexFalso(std::string usuario, std::string senha);
+    ~RavexFalso();
+
+    QString url() const;
+    std::vector<Requisicao> recebidas() const;
+    // Requests other than the login.
+    std::vector<Requisicao> chamadas() const;
+    int tokensEmitidos() const;
+    std::string ultimoToken() const;
+    // Tokens issued so far stop working (the service restarted).
+    void expiraTokens();
+    // Ravex knows this carrier document under `id`.
+    void conheceTransportadora(const std::string& cnpj, long id);
+    // From now on the requests whose path starts with `prefixo` get this answer instead.
+    void roteiro(const std::string& prefixo, Roteiro resposta);
+
+private:
+    void atende(const httplib::Request& req, httplib::Response& res);
+
+    httplib::Server server_;
+    std::thread thread_;
+    int porta_ = 0;
+    std::string usuario_, senha_;
+    mutable std::mutex mutex_;
+    std::vector<Requisicao> recebidas_;
+    std::vector<std::string> tokensValidos_;
+    int tokens_ = 0;
+    std::map<std::string, long> transportadoras_;
+    std::map<std::string, int> contadores_;
+    std::vector<std::pair<std::string, Roteiro>> roteiros_;
+};
