@@ -80,6 +80,7 @@ void ConsoleProgress::step(int position) {
 
 void ConsoleProgress::finish() {
     bar_->setValue(bar_->maximum());
+    panel_->hide();
 }
 
 TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(db::Database& database, QWidget* parent)
@@ -326,7 +327,7 @@ void TF_IntegracaoPedidosRoteirizacao::reabreParametros() {
 void TF_IntegracaoPedidosRoteirizacao::Q_ParametrosAfterOpen() {
     const LayoutRoteirizador* layout = layoutRoteirizador(layoutExportacaoDados());
     const LayoutRoteirizador::Console console = layout ? layout->console() : LayoutRoteirizador::Console{};
-    B_ProcessarRetorno->setVisible(console.processaRetorno);
+    setToolButtonVisible(B_ProcessarRetorno, console.processaRetorno);
     setTabVisible(pgPedidos, tabPedidoRoteirizado, console.processaRetorno);
     setTabVisible(pgPrincipal, tbCargaInicial, console.cargaInicial);
 }
