@@ -111,7 +111,7 @@ TEST_F(ImportacaoRoadnetRotasWindowTest, ShowsAtMostTheFirst250CharactersOfAReas
     Inconsistencia longa;
     longa.sequencialPedido = 7;
     longa.descricaoInconsistencia = QString(300, u'x');
-    janela.mostraInconsistencias({longa}, 250);
+    janela.mostraInconsistencias({longa});
     GridModel* modelo = janela.cxGridInconsistencias->model();
     EXPECT_EQ(modelo->displayText(0, modelo->columnOf(QStringLiteral("DESCRICAO_INCONSISTENCIA"))),
               QString(250, u'x'));
