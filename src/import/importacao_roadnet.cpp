@@ -142,8 +142,9 @@ double ImportacaoRoadnet::processaRetorno(const QString& caminho, int codigo_emp
     contadorInconsistencias_ = 0;
     try {
         const QStringList linhas = linhasDoArquivo(conteudo);
-        ProgressoImportacao progresso(progress_, int(linhas.size()));
         {
+            // Gone before the outcome is told.
+            ProgressoImportacao progresso(progress_, int(linhas.size()));
             TransacaoImportacao transacao(database_);
 
             importacao.fretePadrao = fretePadrao_.toString().trimmed();
