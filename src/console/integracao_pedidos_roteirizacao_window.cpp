@@ -9,9 +9,9 @@
 #include "host/event_guard.h"
 #include "host/grid_export.h"
 #include "import/importacao_roadnet_rotas_window.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "platform/database.h"
-#include "platform/grid_printer.h"
+#include "platform/grid/grid_printer.h"
 #include "platform/user_interaction.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "host/grid_export.h"
 
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "platform/user_interaction.h"
 #include "platform/workbook.h"
 

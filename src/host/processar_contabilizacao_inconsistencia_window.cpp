@@ -2,7 +2,7 @@
 
 #include "host/database_helpers.h"
 #include "host/event_guard.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "platform/database.h"
 #include "platform/format_settings.h"
 

@@ -2,7 +2,7 @@
 
 #include "host/event_guard.h"
 #include "host/grid_export.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "platform/query_result.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "console/integracao_pedidos_roteirizacao_window.h"
 #include "host/database_helpers.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
 

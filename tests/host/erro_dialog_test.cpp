@@ -109,7 +109,7 @@ TEST_F(ErrorDialog, AccountingErrorWithRowsListsThemThenClearsTheTable) {
 } // namespace
 
 #include "host/processar_contabilizacao_inconsistencia_window.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 
 #include <QPrinter>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // The grid component: formats, the tick column, sorting, filters, groups, footer, colours and the
 // walk in display order, through its API and through the real view clicked offscreen.
-#include "platform/data_grid_widget.h"
-#include "platform/grid_translation.h"
+#include "platform/grid/data_grid_widget.h"
+#include "platform/grid/grid_translation.h"
 #include "support/test_database.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The grid printer: page set-up, the preview window and what lands on paper, read back from a PDF
 // with poppler's pdftotext and pdfinfo.
-#include "platform/data_grid_widget.h"
-#include "platform/grid_printer.h"
+#include "platform/grid/data_grid_widget.h"
+#include "platform/grid/grid_printer.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/grid_sort_filter_model.h"
+#include "platform/grid/grid_sort_filter_model.h"
 
 #include <QAbstractProxyModel>
 #include <QList>

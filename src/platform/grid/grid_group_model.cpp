@@ -1,4 +1,4 @@
-#include "platform/grid_group_model.h"
+#include "platform/grid/grid_group_model.h"
 
 #include <QBrush>
 #include <QFont>

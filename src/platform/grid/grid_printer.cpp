@@ -1,8 +1,8 @@
-#include "platform/grid_printer.h"
+#include "platform/grid/grid_printer.h"
 
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "platform/format_settings.h"
-#include "platform/grid_translation.h"
+#include "platform/grid/grid_translation.h"
 #include "platform/workstation_clock.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 
-#include "platform/grid_group_model.h"
-#include "platform/grid_sort_filter_model.h"
-#include "platform/grid_translation.h"
+#include "platform/grid/grid_group_model.h"
+#include "platform/grid/grid_sort_filter_model.h"
+#include "platform/grid/grid_translation.h"
 
 #include <QApplication>
 #include <QEvent>
