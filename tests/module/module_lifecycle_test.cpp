@@ -1,7 +1,7 @@
 #include "console/integracao_pedidos_roteirizacao_window.h"
 #include "host/data_module_library.h"
 #include "host/erro_dialog.h"
-#include "host/module_lifecycle.h"
+#include "module/module_lifecycle.h"
 #include "platform/workstation_clock.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"

@@ -1,4 +1,4 @@
-#include "host/module_lifecycle.h"
+#include "module/module_lifecycle.h"
 
 #include "console/integracao_pedidos_roteirizacao_window.h"
 #include "host/data_module_library.h"
