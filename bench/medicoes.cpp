@@ -7,7 +7,7 @@
 #include "export/exportacao_remessa.h"
 #include "import/importacao_roadnet.h"
 #include "platform/database.h"
-#include "platform/grid_model.h"
+#include "platform/grid/grid_model.h"
 #include "platform/user_interaction.h"
 
 #include <QDir>

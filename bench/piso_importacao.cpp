@@ -127,8 +127,9 @@ ResultadoMedicao medePisoImportacao(const ContextoMedicao& contexto) {
     conexao.valor("limpa", limpaChave, {"1"});
     conexao.valor("limpa", limpaChave, {"2"});
     conexao.executa("BEGIN");
-    const std::string usuario = conexao.valor("usuario", "select current_user \"USER\"", {});
-    const std::string agora = conexao.valor("agora", "SELECT localtimestamp(0) \"Data\"", {});
+    const std::string usuario = conexao.valor("usuario", "select session_user \"USER\"", {});
+    const std::string agora =
+        conexao.valor("agora", "SELECT date_trunc('second', statement_timestamp())::timestamp \"Data\"", {});
     const std::string retorno = conexao.valor("proximo", proximo, {"NORAX_VEN.SQ_RETORNO_ROTEIRIZADOR"});
     conexao.valor("retorno",
                   "INSERT INTO NORAX_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, "
@@ -155,8 +156,10 @@ ResultadoMedicao medePisoImportacao(const ContextoMedicao& contexto) {
                 "KM_INICIAL, VALE, SOBRA, EM_EXPEDICAO, IMPRESSO_FATURAMENTO, IMPRESSO_ESTOQUE, "
                 "NAO_POSSUI_BO, NAO_POSSUI_CHEQUE, PAGAR_DESCARGA, PAGAR_ENTREGA, "
                 "DESPESA_ADICIONAL_FRETE, EXPEDICAO_PALM, USUARIO_VISTO, CODIGO_VEICULO, VALOR_PEDAGIO) "
-                "VALUES ($1, $2, 0, 'PR', 0, 1, 0, 'L', 0, $3, 'E', localtimestamp(0), "
-                "localtimestamp(0), $4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, $5, $6, 0)",
+                "VALUES ($1, $2, 0, 'PR', 0, 1, 0, 'L', 0, $3, 'E', date_trunc('second', "
+                "statement_timestamp())::timestamp, "
+                "date_trunc('second', statement_timestamp())::timestamp, $4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
+                "0, 0, $5, $6, 0)",
                 {romaneio, empresa, "0", p.distancia, usuario, veiculo});
             conexao.valor("insere", insereChave, {"2", romaneio});
             rotaAnterior = p.rota;
@@ -185,7 +188,7 @@ ResultadoMedicao medePisoImportacao(const ContextoMedicao& contexto) {
         conexao.valor("pedido",
                       "UPDATE NORAX_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = $1, ORDEM_CARREGAMENTO = $2, "
                       "ORDEM_ENTREGA = $2, USUARIO_INCLUSAO_ROMANEIO = $3, DATA_INCLUSAO_ROMANEIO = $4 "
-                      "WHERE SEQUENCIAL_PEDIDO = $5",
+                      "WHERE SEQUENCIAL_PEDIDO = $5 AND SEQUENCIAL_ROMANEIO IS NULL",
                       {romaneio, p.sequencia, usuario, agora, p.pedido});
     }
     conexao.executa("COMMIT");

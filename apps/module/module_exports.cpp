@@ -1,6 +1,6 @@
 // The three entry points the host calls, in this order: DBSync, the console (as often as the user
 // opens it), LibExit.
-#include "host/module_lifecycle.h"
+#include "module/module_lifecycle.h"
 
 #define ROT_EXPORT extern "C" __attribute__((visibility("default")))
 

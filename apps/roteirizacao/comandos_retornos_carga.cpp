@@ -8,7 +8,7 @@
 #include "export/carga_inicial.h"
 #include "export/layout_roteirizador.h"
 #include "host/database_helpers.h"
-#include "platform/grid_model.h"
+#include "platform/grid/grid_model.h"
 #include "platform/user_interaction.h"
 
 #include <QFileInfo>

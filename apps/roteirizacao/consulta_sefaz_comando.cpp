@@ -2,7 +2,7 @@
 
 #include "export/consulta_cliente_sefaz.h"
 #include "export/consulta_sefaz.h"
-#include "platform/grid_model.h"
+#include "platform/grid/grid_model.h"
 
 #include <QStringList>
 #include <cstdio>

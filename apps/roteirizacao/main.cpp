@@ -13,7 +13,7 @@
 #include "import/importacao_roadnet.h"
 #include "platform/database.h"
 #include "platform/format_settings.h"
-#include "platform/grid_model.h"
+#include "platform/grid/grid_model.h"
 #include "platform/silent_abort.h"
 
 #include <QCoreApplication>

@@ -104,7 +104,7 @@ CREATE TABLE norax.cache_cadastro (
     cnpj varchar(20)   NOT NULL,
     uf   varchar(2)    NOT NULL,
     xml  varchar(4000),
-    data timestamp(0)  NOT NULL DEFAULT date_trunc('second', statement_timestamp())::timestamp,
+    data timestamp(0)  NOT NULL DEFAULT date_trunc('second', statement_timestamp())::timestamp, -- SYSDATE
     PRIMARY KEY (cnpj, uf)
 );
 CREATE INDEX cache_cadastro_data ON norax.cache_cadastro (data);

@@ -198,10 +198,10 @@ CREATE TABLE norax_ven.item_pedido (
     id_integracao_ravex    numeric(15)
 );
 CREATE INDEX item_pedido_pedido ON norax_ven.item_pedido (sequencial_pedido);
--- The order lists keep the items without a label (nullif(trim(rotulo), '') IS NULL). Without
+-- The order lists keep the items without a label (nullif(rotulo, '') IS NULL). Without
 -- statistics on that expression the planner expects a handful of rows where there are thousands and
 -- nests loops over the small tables for every one of them.
-CREATE STATISTICS norax_ven.item_pedido_sem_rotulo ON (nullif(trim(rotulo), '')) FROM norax_ven.item_pedido;
+CREATE STATISTICS norax_ven.item_pedido_sem_rotulo ON (nullif(rotulo, '')) FROM norax_ven.item_pedido;
 
 -- Lots picked for an item: a row here means the loading has started.
 CREATE TABLE norax_ven.item_pedido_lote (

@@ -111,9 +111,10 @@ $$;
 -- ---------------------------------------------------------------------------
 -- Company permission of the session's user
 -- ---------------------------------------------------------------------------
--- Both the login user and the role in effect count, so SET ROLE norax_user
--- does not take a user's companies away. SECURITY DEFINER: users can check
--- their permission without reading the whole table.
+-- Decided on the login user (Oracle's USER): session_user stays the login
+-- under SET ROLE norax_user, while current_user inside this SECURITY DEFINER
+-- function would be its owner. SECURITY DEFINER: users can check their
+-- permission without reading the whole table.
 CREATE FUNCTION norax.permissao_empresa(p_codigo_empresa numeric)
 RETURNS integer
 LANGUAGE sql
@@ -125,7 +126,7 @@ AS $$
                SELECT 1
                  FROM norax.permissao_usuario_empresa p
                 WHERE p.codigo_empresa = p_codigo_empresa
-                  AND p.usuario IN (session_user::text, current_user::text))
+                  AND p.usuario = session_user::text)
            THEN 1 ELSE 0 END
 $$;
 

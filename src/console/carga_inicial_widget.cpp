@@ -4,7 +4,7 @@
 #include "export/carga_inicial.h"
 #include "host/event_guard.h"
 #include "monitoring/integracao_monitoramento_viagens_window.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "platform/user_interaction.h"
 
 #include <QApplication>

@@ -16,9 +16,9 @@
 #include "host/grid_export.h"
 #include "import/importacao_roadnet_rotas_window.h"
 #include "monitoring/integracao_monitoramento_viagens_window.h"
-#include "platform/data_grid_widget.h"
 #include "platform/database.h"
-#include "platform/grid_printer.h"
+#include "platform/grid/data_grid_widget.h"
+#include "platform/grid/grid_printer.h"
 #include "platform/user_interaction.h"
 
 #include <QApplication>
@@ -90,6 +90,7 @@ void ConsoleProgress::step(int position) {
 
 void ConsoleProgress::finish() {
     bar_->setValue(bar_->maximum());
+    panel_->hide();
 }
 
 TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(db::Database& database, QWidget* parent)
@@ -340,7 +341,7 @@ void TF_IntegracaoPedidosRoteirizacao::reabreParametros() {
 void TF_IntegracaoPedidosRoteirizacao::Q_ParametrosAfterOpen() {
     const LayoutRoteirizador* layout = layoutRoteirizador(layoutExportacaoDados());
     const LayoutRoteirizador::Console console = layout ? layout->console() : LayoutRoteirizador::Console{};
-    B_ProcessarRetorno->setVisible(console.processaRetorno);
+    setToolButtonVisible(B_ProcessarRetorno, console.processaRetorno);
     setTabVisible(pgPedidos, tabPedidoRoteirizado, console.processaRetorno);
     setTabVisible(pgPrincipal, tbCargaInicial, console.cargaInicial);
 }

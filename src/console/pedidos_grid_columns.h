@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/grid_model.h"
+#include "platform/grid/grid_model.h"
 
 #include <QList>
 

@@ -25,7 +25,7 @@ const QString pedidosProntos = QStringLiteral(R"SQL(
            AND p.data_faturamento BETWEEN CAST(:DATA_INICIAL AS date) AND CAST(:DATA_FINAL AS date)
            AND p.codigo_empresa = :CODIGO_EMPRESA
            AND p.fechado = 1
-           AND p.situacao = nullif(trim(par.roteirizar_pedidos), '')
+           AND p.situacao = nullif(par.roteirizar_pedidos, '')
            AND NOT EXISTS (SELECT 1
                              FROM norax_ven.pedido_integracao pi
                             WHERE pi.sequencial_pedido = p.sequencial_pedido)
@@ -37,7 +37,7 @@ const QString pedidosProntos = QStringLiteral(R"SQL(
            AND p.data_emissao BETWEEN CAST(:DATA_INICIAL AS date) AND CAST(:DATA_FINAL AS date)
            AND p.codigo_empresa = :CODIGO_EMPRESA
            AND p.fechado = 1
-           AND p.situacao = nullif(trim(par.roteirizar_pedidos), '')
+           AND p.situacao = nullif(par.roteirizar_pedidos, '')
            AND NOT EXISTS (SELECT 1
                              FROM norax_ven.pedido_integracao pi
                             WHERE pi.sequencial_pedido = p.sequencial_pedido)
@@ -49,7 +49,7 @@ const QString pedidosProntos = QStringLiteral(R"SQL(
            AND p.data_entrega BETWEEN CAST(:DATA_INICIAL AS date) AND CAST(:DATA_FINAL AS date)
            AND p.codigo_empresa = :CODIGO_EMPRESA
            AND p.fechado = 1
-           AND p.situacao = nullif(trim(par.roteirizar_pedidos), '')
+           AND p.situacao = nullif(par.roteirizar_pedidos, '')
            AND NOT EXISTS (SELECT 1
                              FROM norax_ven.pedido_integracao pi
                             WHERE pi.sequencial_pedido = p.sequencial_pedido)
@@ -93,7 +93,7 @@ const QString totaisItens = QStringLiteral(R"SQL(
                 WHEN it.por_unidade THEN coalesce(ip.quantidade, 1)
                 WHEN ip.quantidade / it.peso_medio < 1 THEN 1
                 ELSE ip.quantidade / it.peso_medio END) AS total_qtde,
-       sum(CASE WHEN it.expedido AND ip.modo_embarque IS DISTINCT FROM 'B' THEN it.peso_expedido
+       sum(CASE WHEN it.expedido AND nullif(ip.modo_embarque, '') <> 'B' THEN it.peso_expedido
                 WHEN it.por_unidade THEN ip.quantidade * it.peso_medio
                 ELSE coalesce(ip.quantidade, 0) END) AS total_peso,
        sum(round(coalesce(
@@ -116,13 +116,13 @@ const QString juncoes = QStringLiteral(R"SQL(
   JOIN norax_fin.cliente cli ON cli.codigo_cliente = coalesce(ped.codigo_cliente_remessa, ped.codigo_cliente)
   JOIN norax_mat.estado est ON est.uf = cli.uf
   JOIN norax_ven.item_pedido ip ON ip.sequencial_pedido = ped.sequencial_pedido
-                               AND nullif(trim(ip.rotulo), '') IS NULL
+                               AND nullif(ip.rotulo, '') IS NULL
   LEFT JOIN norax_ven.produto pr ON pr.sequencial_produto = ip.sequencial_produto
  CROSS JOIN LATERAL (
         SELECT coalesce(ip.expedido, 0) = 1 AS expedido,
                ip.tipo_unidade_medida = 'U' AS por_unidade,
                coalesce(ip.peso_medio_estoque, pr.peso_liquido, 0) AS peso_medio,
-               coalesce(nullif(trim(pr.codigo_unidade_peso), ''), pr.codigo_unidade_medida) AS unidade_peso,
+               coalesce(nullif(pr.codigo_unidade_peso, ''), pr.codigo_unidade_medida) AS unidade_peso,
                coalesce(nullif(ip.quantidade_expedido, 0), ip.quantidade) AS quantidade_expedida,
                coalesce(nullif(ip.quantidade_peso, 0), ip.quantidade) AS peso_expedido) it
   LEFT JOIN norax_fin.local_entrega le ON le.sequencial_local_entrega = nullif(ped.sequencial_local_entrega, 0)
@@ -169,15 +169,15 @@ SELECT 0 AS selecionado,
        ped.situacao_sintegra,
        ped.data_emissao,
        ped.data_entrega,
-       substr(CASE WHEN nullif(trim(ped.observacao), '') IS NULL THEN cli.nome_fantazia
+       substr(CASE WHEN nullif(ped.observacao, '') IS NULL THEN cli.nome_fantazia
                    ELSE ped.observacao END, 1, 20) AS observacao_pedido,
        coalesce(ped.hora_final - ped.hora_inicial, 20) AS tempo_servico,{totais}
        cli.codigo_cliente,
        cli.razao_social,
        cli.nome_fantazia,
-       nullif(concat(l.endereco, CASE WHEN nullif(trim(l.numero), '') IS NOT NULL THEN ', ' || l.numero END),
+       nullif(concat(l.endereco, CASE WHEN nullif(l.numero, '') IS NOT NULL THEN ', ' || l.numero END),
               '') AS endereco,
-       CASE WHEN nullif(trim(l.numero), '') IS NULL THEN '0' ELSE l.numero END AS numero,
+       CASE WHEN nullif(l.numero, '') IS NULL THEN '0' ELSE l.numero END AS numero,
        coalesce(nullif(l.bairro, ''), ' ') AS bairro,
        coalesce(nullif(l.cidade, ''), ' ') AS cidade,
        coalesce(nullif(l.uf, ''), ' ') AS uf,
@@ -224,15 +224,15 @@ SELECT 0 AS selecionado,
        CASE WHEN ped.situacao_sintegra = 'B' THEN 'Bloqueado na SEFAZ' END AS situacao_sintegra,
        ped.data_emissao,
        ped.data_entrega,
-       substr(CASE WHEN nullif(trim(ped.observacao), '') IS NULL THEN cli.nome_fantazia
+       substr(CASE WHEN nullif(ped.observacao, '') IS NULL THEN cli.nome_fantazia
                    ELSE ped.observacao END, 1, 20) AS observacao_pedido,
        coalesce(ped.hora_final - ped.hora_inicial, 20) AS tempo_servico,{totais}
        cli.codigo_cliente,
        cli.razao_social,
        cli.nome_fantazia,
-       nullif(concat(l.endereco, CASE WHEN nullif(trim(l.numero), '') IS NOT NULL THEN ', ' || l.numero END),
+       nullif(concat(l.endereco, CASE WHEN nullif(l.numero, '') IS NOT NULL THEN ', ' || l.numero END),
               '') AS endereco,
-       CASE WHEN nullif(trim(l.numero), '') IS NULL THEN '0' ELSE l.numero END AS numero,
+       CASE WHEN nullif(l.numero, '') IS NULL THEN '0' ELSE l.numero END AS numero,
        coalesce(nullif(l.bairro, ''), ' ') AS bairro,
        coalesce(nullif(l.cidade, ''), ' ') AS cidade,
        coalesce(nullif(l.uf, ''), ' ') AS uf,
@@ -267,13 +267,13 @@ SELECT 0 AS selecionado,
        ped.data_emissao,
        ped.data_entrega,
        sel.nome_arquivo,
-       substr(CASE WHEN nullif(trim(ped.observacao), '') IS NULL THEN cli.nome_fantazia
+       substr(CASE WHEN nullif(ped.observacao, '') IS NULL THEN cli.nome_fantazia
                    ELSE ped.observacao END, 1, 20) AS observacao_pedido,
        coalesce(ped.hora_final - ped.hora_inicial, 20) AS tempo_servico,{totais}
        cli.codigo_cliente,
        cli.razao_social,
        cli.nome_fantazia,
-       nullif(concat(l.endereco, CASE WHEN nullif(trim(l.numero), '') IS NOT NULL THEN ', ' || l.numero END),
+       nullif(concat(l.endereco, CASE WHEN nullif(l.numero, '') IS NOT NULL THEN ', ' || l.numero END),
               '') AS endereco,
        coalesce(nullif(l.bairro, ''), ' ') AS bairro,
        coalesce(nullif(l.cidade, ''), ' ') AS cidade,

@@ -2,7 +2,7 @@
 
 #include "console/roteirizados_detalhes.h"
 #include "host/event_guard.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "platform/silent_abort.h"
 #include "platform/user_interaction.h"
 

@@ -2,7 +2,7 @@
 
 #include "export/remessa_consultas.h"
 #include "platform/database.h"
-#include "platform/grid_model.h"
+#include "platform/grid/grid_model.h"
 #include "platform/progress.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/database.h"
-#include "platform/grid_model.h"
+#include "platform/grid/grid_model.h"
 
 #include <QList>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "export/sefaz_window.h"
 #include "host/event_guard.h"
-#include "platform/data_grid_widget.h"
-#include "platform/grid_model.h"
+#include "platform/grid/data_grid_widget.h"
+#include "platform/grid/grid_model.h"
 #include "platform/user_interaction.h"
 
 #include <QCloseEvent>

@@ -81,7 +81,15 @@ void gravaPedidoIntegracao(db::Database& database, const QList<PedidoIntegracao>
     db::Transaction transacao(database);
     for (qsizetype i = 0; i < registros.size(); ++i) {
         try {
-            gravaRegistro(database, registros[i], nomeArquivo);
+            if (transacaoPropria) {
+                gravaRegistro(database, registros[i], nomeArquivo);
+            } else {
+                // In the caller's transaction a refused record is taken back alone: the caller keeps
+                // a usable transaction, the records before it and the server's own error.
+                db::Savepoint registro(database);
+                gravaRegistro(database, registros[i], nomeArquivo);
+                registro.release();
+            }
         } catch (...) {
             if (aposRegistro)
                 aposRegistro();

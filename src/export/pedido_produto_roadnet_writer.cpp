@@ -4,7 +4,7 @@
 #include "export/remessa_writers.h"
 #include "export/texto_uma_linha.h"
 #include "platform/ansi_text_file.h"
-#include "platform/grid_model.h"
+#include "platform/grid/grid_model.h"
 #include "platform/user_interaction.h"
 
 #include <QElapsedTimer>

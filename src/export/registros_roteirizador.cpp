@@ -3,7 +3,7 @@
 #include "export/remessa_arquivo.h"
 #include "export/texto_uma_linha.h"
 #include "host/text_helpers.h"
-#include "platform/grid_model.h"
+#include "platform/grid/grid_model.h"
 
 namespace {
 

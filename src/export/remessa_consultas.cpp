@@ -4,18 +4,18 @@ namespace {
 
 // Value, units, weight and CCO weight of one order item I of product PR (PR may be missing).
 // The divisor of the units of a product sold by weight can be zero when its weights were never
-// registered; such an item counts as one unit instead of failing the whole export. A shipped item
-// without a boarding mode is not "B": its shipped figures count, as in the console's order lists.
+// registered; such an item counts as one unit instead of failing the whole export. As in Oracle, a
+// shipped item without a boarding mode is not "<> 'B'": its figures are those of an item not shipped.
 QString valoresItem(bool unidadesPorModoEmbarque) {
     const QString expedido = unidadesPorModoEmbarque
-                                 ? QStringLiteral("I.EXPEDIDO = 1 AND I.MODO_EMBARQUE IS DISTINCT FROM 'B'")
+                                 ? QStringLiteral("I.EXPEDIDO = 1 AND NULLIF(I.MODO_EMBARQUE, '') <> 'B'")
                                  : QStringLiteral("I.EXPEDIDO = 1");
     return QStringLiteral(R"(
  CROSS JOIN LATERAL (
        SELECT COALESCE(
                 CASE WHEN I.EXPEDIDO = 1 THEN
                        CASE WHEN I.TIPO_UNIDADE_MEDIDA = 'U'
-                             AND COALESCE(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG'
+                             AND COALESCE(NULLIF(PR.CODIGO_UNIDADE_PESO, ''), PR.CODIGO_UNIDADE_MEDIDA) = 'KG'
                             THEN CASE WHEN COALESCE(I.QUANTIDADE_PESO, 0) <> 0 THEN I.QUANTIDADE_PESO
                                       ELSE I.QUANTIDADE * PR.PESO_LIQUIDO END * I.VALOR_UNITARIO
                             WHEN I.TIPO_UNIDADE_MEDIDA = 'U'
@@ -26,7 +26,7 @@ QString valoresItem(bool unidadesPorModoEmbarque) {
                        END
                      ELSE
                        CASE WHEN I.TIPO_UNIDADE_MEDIDA = 'U'
-                             AND COALESCE(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG'
+                             AND COALESCE(NULLIF(PR.CODIGO_UNIDADE_PESO, ''), PR.CODIGO_UNIDADE_MEDIDA) = 'KG'
                             THEN I.QUANTIDADE * PR.PESO_LIQUIDO * I.VALOR_UNITARIO
                             WHEN I.TIPO_UNIDADE_MEDIDA = 'U'
                             THEN I.QUANTIDADE * I.VALOR_UNITARIO
@@ -43,7 +43,7 @@ QString valoresItem(bool unidadesPorModoEmbarque) {
               END AS UNIDADES,
               PESO.PESO,
               CASE WHEN PR.TIPO_CLASSIFICACAO = 'CCO' THEN PESO.PESO ELSE 0 END AS PESO_CCO
-         FROM (SELECT CASE WHEN I.EXPEDIDO = 1 AND I.MODO_EMBARQUE IS DISTINCT FROM 'B' THEN
+         FROM (SELECT CASE WHEN I.EXPEDIDO = 1 AND NULLIF(I.MODO_EMBARQUE, '') <> 'B' THEN
                              CASE WHEN COALESCE(I.QUANTIDADE_PESO, 0) <> 0 THEN I.QUANTIDADE_PESO
                                   ELSE I.QUANTIDADE END
                            WHEN I.TIPO_UNIDADE_MEDIDA = 'U'
@@ -100,7 +100,7 @@ SELECT X.*
                SELECT TRIM(TRANSLATE(A.ENDERECO, 'ÇÃÕ', 'CAO')) AS RUA,
                       COALESCE(TRIM(A.NUMERO), '') AS NUMERO
                ) E
-         WHERE UPPER(NULLIF(TRIM(A.UF), '')) <> 'EX')") +
+         WHERE UPPER(NULLIF(A.UF, '')) <> 'EX')") +
                 pedidosSelecionados + QStringLiteral(R"(
          GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14) X
  ORDER BY X.RAZAO_SOCIAL, X.CODIGO_CLIENTE, X.ENDERECO)"),

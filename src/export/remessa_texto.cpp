@@ -1,5 +1,7 @@
 #include "export/remessa_texto.h"
 
+#include <QList>
+
 #include <iterator>
 
 namespace {
@@ -24,8 +26,12 @@ constexpr char16_t especiais[] = {
 };
 static_assert(std::size(especiais) == 48);
 
-bool ehBrancoOuControle(QChar c) {
-    return c.unicode() <= u' ';
+bool ehBrancoOuControle(uint c) {
+    return c <= U' ';
+}
+
+bool ehControle(uint c) {
+    return c < U' ' || (c >= 0x7F && c <= 0x9F);
 }
 
 } // namespace
@@ -52,21 +58,27 @@ QString TrocaCaractere(const QString& texto, QChar de, QChar para) {
     return resultado.replace(de, para);
 }
 
+// Counted in code points: the file gets one byte for each (a "?" for what the code page has not),
+// so a character outside the 16-bit range must not count twice.
 QString FormataCampo(const QString& texto, TipoCampo tipo, int tamanho, bool corta) {
+    QList<uint> campo = texto.toUcs4();
     qsizetype inicio = 0;
-    qsizetype fim = texto.size();
-    while (inicio < fim && ehBrancoOuControle(texto.at(inicio)))
+    qsizetype fim = campo.size();
+    while (inicio < fim && ehBrancoOuControle(campo.at(inicio)))
         ++inicio;
-    while (fim > inicio && ehBrancoOuControle(texto.at(fim - 1)))
+    while (fim > inicio && ehBrancoOuControle(campo.at(fim - 1)))
         --fim;
-    QString campo = texto.mid(inicio, fim - inicio);
-    if (campo.size() < tamanho) {
-        if (tipo == TipoCampo::A)
-            campo.append(QString(tamanho - campo.size(), u' '));
-        else
-            campo.prepend(QString(tamanho - campo.size(), u'0'));
+    campo = campo.mid(inicio, fim - inicio);
+    // The routing programs read one record per line: a line break or tab inside a value would split it.
+    for (uint& c : campo) {
+        if (ehControle(c))
+            c = U' ';
     }
-    if (corta && tamanho >= 0)
-        campo.truncate(tamanho);
-    return campo;
+    if (campo.size() < tamanho) {
+        const QList<uint> enchimento(tamanho - campo.size(), tipo == TipoCampo::A ? U' ' : U'0');
+        campo = tipo == TipoCampo::A ? campo + enchimento : enchimento + campo;
+    }
+    if (corta && tamanho >= 0 && campo.size() > tamanho)
+        campo.resize(tamanho);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(campo.constData()), campo.size());
 }

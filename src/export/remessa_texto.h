@@ -14,6 +14,7 @@ QString TrocaCaractere(const QString& texto, QChar de, QChar para);
 // A: text left-aligned and filled with blanks; N: right-aligned and filled with zeros.
 enum class TipoCampo { A, N };
 
-// Trims blanks and control characters at both ends, fills up to `tamanho` and, with `corta`, keeps
-// the first `tamanho` characters (a number that does not fit loses its right-hand end).
+// Trims blanks and control characters at both ends, turns the control characters inside into
+// blanks, fills up to `tamanho` and, with `corta`, keeps the first `tamanho` characters (a number
+// that does not fit loses its right-hand end). Characters are code points: one byte each in the file.
 QString FormataCampo(const QString& texto, TipoCampo tipo, int tamanho, bool corta);

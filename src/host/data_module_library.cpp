@@ -1,7 +1,7 @@
 #include "host/data_module_library.h"
 
 #include "platform/format_settings.h"
-#include "platform/grid_translation.h"
+#include "platform/grid/grid_translation.h"
 
 #include <QDir>
 #include <QFileInfo>

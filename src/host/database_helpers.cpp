@@ -16,7 +16,9 @@ const QString& identifier(const QString& name) {
 } // namespace
 
 QDateTime DataHoraServidor(db::Database& database) {
-    return database.query(QStringLiteral("SELECT localtimestamp(0) \"Data\""))
+    // SYSDATE: the time of this statement in whole seconds, not the start of the transaction.
+    return database
+        .query(QStringLiteral("SELECT date_trunc('second', statement_timestamp())::timestamp \"Data\""))
         .value(0, QStringLiteral("Data"))
         .toDateTime();
 }
@@ -37,14 +39,15 @@ QString NomeEmpresa(db::Database& database, double codigo) {
 }
 
 QString UsuarioBanco(db::Database& database) {
-    return database.query(QStringLiteral("select current_user \"USER\""))
+    // USER is the login; current_user would be the group role after SET ROLE.
+    return database.query(QStringLiteral("select session_user \"USER\""))
         .value(0, QStringLiteral("USER"))
         .toString();
 }
 
 qlonglong CodigoUsuarioBanco(db::Database& database) {
     return database
-        .query(QStringLiteral("select oid \"CODIGO_USER\" from pg_roles where rolname = current_user"))
+        .query(QStringLiteral("select oid \"CODIGO_USER\" from pg_roles where rolname = session_user"))
         .value(0, QStringLiteral("CODIGO_USER"))
         .toLongLong();
 }
@@ -57,8 +60,9 @@ QVariant ConfigSistema(db::Database& database, const QString& coluna) {
 
 QVariant BuscaValor(db::Database& database, const QString& tabela, const QString& campo,
                     const QString& campoChave, const QString& filtro, const QVariant& valor) {
-    QString sql = QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + identifier(tabela) +
-                  QStringLiteral(" WHERE ") + identifier(campoChave) + QStringLiteral(" = :1");
+    QString sql = QStringLiteral("SELECT ") + identifier(campo) + QStringLiteral(" FROM ") +
+                  identifier(tabela) + QStringLiteral(" WHERE ") + identifier(campoChave) +
+                  QStringLiteral(" = :1");
     if (!filtro.isEmpty())
         sql += QStringLiteral("\nAND (") + filtro + u')';
     const db::Result result = database.query(sql, {{QStringLiteral("1"), valor}});

@@ -1,5 +1,6 @@
 #include "host/global_form5_window.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -70,6 +71,13 @@ QToolButton* TF_Global_Form5::addToolButton(const QString& objectName, const QSt
     button->setAutoRaise(true);
     ToolBar1->addWidget(button);
     return button;
+}
+
+void TF_Global_Form5::setToolButtonVisible(QToolButton* button, bool visible) {
+    for (QAction* action : ToolBar1->actions()) {
+        if (ToolBar1->widgetForAction(action) == button)
+            action->setVisible(visible);
+    }
 }
 
 void TF_Global_Form5::showEvent(QShowEvent* event) {

@@ -16,6 +16,9 @@ public:
 
     // A toolbar button of the standard size, appended after the ones already there.
     QToolButton* addToolButton(const QString& objectName, const QString& caption, const QString& hint);
+    // Shows or hides a button of the toolbar. The toolbar shows its widgets again while their
+    // actions are visible, so hiding the button itself would not last.
+    void setToolButtonVisible(QToolButton* button, bool visible);
     // Where a derived window puts its contents.
     QWidget* clientArea() const { return clientArea_; }
 

@@ -1,6 +1,6 @@
 #include "host/grid_export.h"
 
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "platform/user_interaction.h"
 #include "platform/workbook.h"
 
@@ -55,8 +55,8 @@ void escreveCelula(workbook::Sheet& folha, int linha, int coluna, const GridMode
         return;
     }
     if (isDateValue(valor)) {
-        const QDateTime quando = valor.typeId() == QMetaType::QDate ? QDateTime(valor.toDate(), QTime(0, 0))
-                                                                     : valor.toDateTime();
+        const QDateTime quando =
+            valor.typeId() == QMetaType::QDate ? QDateTime(valor.toDate(), QTime(0, 0)) : valor.toDateTime();
         if (quando.date().year() >= 1900) {
             if (quando.time() == QTime(0, 0))
                 folha.setDate(linha, coluna, quando.date());
@@ -65,7 +65,8 @@ void escreveCelula(workbook::Sheet& folha, int linha, int coluna, const GridMode
             return;
         }
     }
-    folha.setText(linha, coluna, modelo.displayText(linhaModelo, colunaModelo).left(workbook::maxTamanhoTexto));
+    folha.setText(linha, coluna,
+                  modelo.displayText(linhaModelo, colunaModelo).left(workbook::maxTamanhoTexto));
 }
 
 } // namespace
@@ -118,7 +119,8 @@ workbook::Workbook pastaDoGrid(const DataGrid& grid, const QString& nomePlanilha
         folha.setText(0, c, colunas[c].caption);
         const int largura = grid.columnWidth(colunas[c].field);
         if (largura > 0)
-            folha.setColumnWidth(c, std::min(workbook::maxLarguraColuna, std::round(largura / pixelsPorCaractere * 10) / 10));
+            folha.setColumnWidth(
+                c, std::min(workbook::maxLarguraColuna, std::round(largura / pixelsPorCaractere * 10) / 10));
     }
     int linha = 1;
     for (const DataGrid::Line& linhaGrid : grid.displayedLines()) {

@@ -2,9 +2,9 @@
 
 #include "host/database_helpers.h"
 #include "host/event_guard.h"
-#include "platform/data_grid_widget.h"
 #include "platform/database.h"
 #include "platform/format_settings.h"
+#include "platform/grid/data_grid_widget.h"
 
 #include <QPainter>
 #include <QPrintPreviewDialog>

@@ -2,6 +2,7 @@
 
 #include "host/clausula_in.h"
 #include "host/database_helpers.h"
+#include "import/transacao_importacao.h"
 #include "platform/user_interaction.h"
 #include "platform/windows1252.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -18,8 +18,17 @@ const QString SequenciaRetorno = QStringLiteral("NORAX_VEN.SQ_RETORNO_ROTEIRIZAD
 const QString SequenciaRomaneio = QStringLiteral("NORAX_VEN.SQ_ROMANEIO");
 const QString SequenciaRetornoPedido = QStringLiteral("NORAX_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO");
 
+// A return larger than this is not a routing program's answer; reading it would only fill memory.
+constexpr qint64 TamanhoMaximoArquivo = 64 * 1024 * 1024;
+
 [[noreturn]] void falhaLeitura(const QString& texto) {
     throw std::runtime_error(texto.toStdString());
+}
+
+// A field as a message quotes it: a whole line of something else would make a message nobody reads.
+QString citaCampo(const QString& campo) {
+    constexpr qsizetype limite = 60;
+    return u'"' + (campo.size() > limite ? campo.left(limite) + QStringLiteral("...") : campo) + u'"';
 }
 
 // The point is the decimal separator whatever the workstation's settings are; no thousands.
@@ -28,7 +37,7 @@ double leNumero(const QString& campo) {
     bool ok = formato.match(campo).hasMatch();
     const double valor = ok ? campo.toDouble(&ok) : 0;
     if (!ok)
-        falhaLeitura(QStringLiteral("\"%1\" não é um número válido.").arg(campo));
+        falhaLeitura(QStringLiteral("%1 não é um número válido.").arg(citaCampo(campo)));
     return valor;
 }
 
@@ -44,7 +53,7 @@ void confereData(const QString& campo) {
         valida = valida && ano >= 1 && ano <= 9999 && QDate::isValid(ano, mes, dia);
     }
     if (!valida)
-        falhaLeitura(QStringLiteral("\"%1\" não é uma data válida.").arg(campo));
+        falhaLeitura(QStringLiteral("%1 não é uma data válida.").arg(citaCampo(campo)));
 }
 
 // Lines as the file's bytes hold them, CR LF or LF; no empty line after the last break.
@@ -64,6 +73,9 @@ QByteArray leArquivo(const QString& caminho) {
     if (!arquivo.open(QIODevice::ReadOnly))
         falhaLeitura(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
                          .arg(caminho, arquivo.errorString()));
+    if (arquivo.size() > TamanhoMaximoArquivo)
+        falhaLeitura(
+            QStringLiteral("O arquivo \"%1\" tem mais de 64 MB e não pode ser importado.").arg(caminho));
     QByteArray conteudo = arquivo.readAll();
     if (arquivo.error() != QFileDevice::NoError)
         falhaLeitura(
@@ -130,14 +142,10 @@ double ImportacaoRoadnet::processaRetorno(const QString& caminho, int codigo_emp
     contadorInconsistencias_ = 0;
     try {
         const QStringList linhas = linhasDoArquivo(conteudo);
-        ProgressoImportacao progresso(progress_, int(linhas.size()));
         {
-            // Joined to a transaction someone else opened, the import still undoes only its own work.
-            const bool transacaoAberta = database_.inTransaction();
-            db::Transaction transacao(database_);
-            std::optional<db::Savepoint> inicio;
-            if (transacaoAberta)
-                inicio.emplace(database_);
+            // Gone before the outcome is told.
+            ProgressoImportacao progresso(progress_, int(linhas.size()));
+            TransacaoImportacao transacao(database_);
 
             importacao.fretePadrao = fretePadrao_.toString().trimmed();
             if (importacao.fretePadrao.isEmpty())
@@ -158,15 +166,10 @@ double ImportacaoRoadnet::processaRetorno(const QString& caminho, int codigo_emp
 
             importaLinhas(importacao, linhas);
 
-            if (contadorInconsistencias_ > 0) {
-                if (inicio)
-                    inicio->rollback();
-                transacao.rollback();
-            } else {
-                if (inicio)
-                    inicio->release();
-                transacao.commit();
-            }
+            if (contadorInconsistencias_ > 0)
+                transacao.desfaz();
+            else
+                transacao.confirma();
         }
 
         if (contadorInconsistencias_ > 0) {
@@ -175,12 +178,21 @@ double ImportacaoRoadnet::processaRetorno(const QString& caminho, int codigo_emp
                                "dados! Favor verique."));
             return 0;
         }
-        database_.execute(QStringLiteral("UPDATE NORAX_VEN.RETORNO_ROTEIRIZADOR\n"
-                                         "   SET ARQUIVO = :ARQUIVO\n"
-                                         " WHERE ID_RETORNO_ROTEIRIZADOR = :ID_RETORNO_ROTEIRIZADOR"),
-                          {{QStringLiteral("ARQUIVO"), conteudo},
-                           {QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), importacao.idRetorno}});
-        validacao_.AjustaOrdemPedidos();
+        // After the commit, each step on its own: a failure keeps what came before it.
+        {
+            TransacaoImportacao arquivo(database_);
+            database_.execute(QStringLiteral("UPDATE NORAX_VEN.RETORNO_ROTEIRIZADOR\n"
+                                             "   SET ARQUIVO = :ARQUIVO\n"
+                                             " WHERE ID_RETORNO_ROTEIRIZADOR = :ID_RETORNO_ROTEIRIZADOR"),
+                              {{QStringLiteral("ARQUIVO"), conteudo},
+                               {QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), importacao.idRetorno}});
+            arquivo.confirma();
+        }
+        {
+            TransacaoImportacao ajuste(database_);
+            validacao_.AjustaOrdemPedidos();
+            ajuste.confirma();
+        }
         mostraInformacao(QStringLiteral("Arquivo importado com sucesso!"));
         return importacao.idRetorno;
     } catch (const std::exception& erro) {
@@ -214,8 +226,8 @@ void ImportacaoRoadnet::importaLinhas(Importacao& importacao, const QStringList&
         } else if (importacao.codigoVeiculo <= 0) {
             // The route's "Veículo não cadastrado." is already listed once.
             ++contadorInconsistencias_;
-        } else {
-            vinculaPedido(importacao, linha);
+        } else if (!vinculaPedido(importacao, linha)) {
+            ++contadorInconsistencias_;
         }
         progress_.step(i + 1);
     }
@@ -237,7 +249,8 @@ void ImportacaoRoadnet::iniciaRomaneio(Importacao& importacao, const LinhaRetorn
             "VALUES\n"
             "  (:SEQUENCIAL_ROMANEIO, :CODIGO_EMPRESA, 0, 'PR', 0, 1,\n"
             "   0, 'L', 0, :CODIGO_MODALIDADE_FRETE, 'E',\n"
-            "   localtimestamp(0), localtimestamp(0), :KM_FINAL, 0, 0, 0, 0, 0,\n"
+            "   date_trunc('second', statement_timestamp())::timestamp,\n"
+            "   date_trunc('second', statement_timestamp())::timestamp, :KM_FINAL, 0, 0, 0, 0, 0,\n"
             "   0, 0, 0, 0, 0,\n"
             "   0, 0, :USUARIO_VISTO, :CODIGO_VEICULO, 0)"),
         {{QStringLiteral("SEQUENCIAL_ROMANEIO"), importacao.romaneio},
@@ -250,7 +263,7 @@ void ImportacaoRoadnet::iniciaRomaneio(Importacao& importacao, const LinhaRetorn
     InsereClausulaIn(database_, ChaveImportacao::Romaneios, importacao.romaneio);
 }
 
-void ImportacaoRoadnet::vinculaPedido(Importacao& importacao, const LinhaRetornoRoadnet& linha) {
+bool ImportacaoRoadnet::vinculaPedido(Importacao& importacao, const LinhaRetornoRoadnet& linha) {
     database_.execute(
         QStringLiteral(
             "INSERT INTO NORAX_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
@@ -268,16 +281,20 @@ void ImportacaoRoadnet::vinculaPedido(Importacao& importacao, const LinhaRetorno
          {QStringLiteral("SEQUENCIAL_PEDIDO"), linha.pedido}});
     InsereClausulaIn(database_, ChaveImportacao::PedidosRomaneio, linha.pedido);
     // Only the load's columns are written: the monitoring route columns stay as another session left them.
-    database_.execute(QStringLiteral("UPDATE NORAX_VEN.PEDIDO\n"
-                                     "   SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
-                                     "       ORDEM_CARREGAMENTO = :ORDEM,\n"
-                                     "       ORDEM_ENTREGA = :ORDEM,\n"
-                                     "       USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
-                                     "       DATA_INCLUSAO_ROMANEIO = :DATA_INCLUSAO_ROMANEIO\n"
-                                     " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"),
-                      {{QStringLiteral("SEQUENCIAL_ROMANEIO"), importacao.romaneio},
-                       {QStringLiteral("ORDEM"), linha.sequencia},
-                       {QStringLiteral("USUARIO_INCLUSAO_ROMANEIO"), importacao.usuario},
-                       {QStringLiteral("DATA_INCLUSAO_ROMANEIO"), importacao.dataHora},
-                       {QStringLiteral("SEQUENCIAL_PEDIDO"), linha.pedido}});
+    const qlonglong atualizados =
+        database_.execute(QStringLiteral("UPDATE NORAX_VEN.PEDIDO\n"
+                                         "   SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
+                                         "       ORDEM_CARREGAMENTO = :ORDEM,\n"
+                                         "       ORDEM_ENTREGA = :ORDEM,\n"
+                                         "       USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
+                                         "       DATA_INCLUSAO_ROMANEIO = :DATA_INCLUSAO_ROMANEIO\n"
+                                         " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n") +
+                              ValidacaoPedidos::SemRomaneio,
+                          {{QStringLiteral("SEQUENCIAL_ROMANEIO"), importacao.romaneio},
+                           {QStringLiteral("ORDEM"), linha.sequencia},
+                           {QStringLiteral("USUARIO_INCLUSAO_ROMANEIO"), importacao.usuario},
+                           {QStringLiteral("DATA_INCLUSAO_ROMANEIO"), importacao.dataHora},
+                           {QStringLiteral("SEQUENCIAL_PEDIDO"), linha.pedido}});
+    return !validacao_.pedidoVinculadoPorOutraImportacao(atualizados, importacao.romaneio, linha.pedido,
+                                                         importacao.codigoEmpresa, linha.placa);
 }

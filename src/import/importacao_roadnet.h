@@ -38,7 +38,8 @@ private:
     struct Importacao;
     void importaLinhas(Importacao& importacao, const QStringList& linhas);
     void iniciaRomaneio(Importacao& importacao, const LinhaRetornoRoadnet& linha);
-    void vinculaPedido(Importacao& importacao, const LinhaRetornoRoadnet& linha);
+    // False, with the order listed, when another import linked it after the checks.
+    bool vinculaPedido(Importacao& importacao, const LinhaRetornoRoadnet& linha);
 
     db::Database& database_;
     Progress& progress_;

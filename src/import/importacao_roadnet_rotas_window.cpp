@@ -6,10 +6,11 @@ TF_ImportacaoRoadnetRotas::TF_ImportacaoRoadnetRotas(db::Database& database, Pro
     setObjectName(QStringLiteral("F_ImportacaoRoadnetRotas"));
     setWindowTitle(QStringLiteral("Importação Roadnet Inconsistências"));
     resize(775, 458);
+    setLimiteMensagem(250);
 }
 
 double TF_ImportacaoRoadnetRotas::processaRetorno(const QString& caminho, int codigo_empresa) {
     const double resultado = importacao_.processaRetorno(caminho, codigo_empresa);
-    mostraInconsistencias(importacao_.inconsistencias(), 250);
+    mostraInconsistencias(importacao_.inconsistencias());
     return resultado;
 }

@@ -2,7 +2,7 @@
 
 #include "host/event_guard.h"
 #include "host/grid_export.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "platform/query_result.h"
 
 #include <QHBoxLayout>
@@ -47,12 +47,12 @@ TF_ImportacaoRotas::TF_ImportacaoRotas(QWidget* parent) : TF_Single_Form5(parent
     layout->addLayout(rodape);
 }
 
-void TF_ImportacaoRotas::mostraInconsistencias(const QList<Inconsistencia>& lista, int limiteMensagem) {
+void TF_ImportacaoRotas::mostraInconsistencias(const QList<Inconsistencia>& lista) {
     QList<QVariantList> linhas;
     for (const Inconsistencia& linha : lista) {
         QString mensagem = linha.descricaoInconsistencia;
-        if (limiteMensagem > 0)
-            mensagem.truncate(limiteMensagem);
+        if (limiteMensagem_ > 0)
+            mensagem.truncate(limiteMensagem_);
         linhas.append({linha.idInconsistencia, linha.sequencialRomaneio, linha.sequencialPedido, mensagem,
                        linha.codigoEmpresa, linha.dataImportacao, linha.placa});
     }

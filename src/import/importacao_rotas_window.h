@@ -15,11 +15,18 @@ class TF_ImportacaoRotas : public TF_Single_Form5 {
 public:
     explicit TF_ImportacaoRotas(QWidget* parent = nullptr);
 
-    // `limiteMensagem` > 0 cuts each reason to that many characters.
-    void mostraInconsistencias(const QList<Inconsistencia>& lista, int limiteMensagem = 0);
+    // Each reason cut to the window's limit, when it has one.
+    void mostraInconsistencias(const QList<Inconsistencia>& lista);
 
     void btnExportarExcelClick(QObject* sender);
 
     DataGrid* cxGridInconsistencias = nullptr;
     QToolButton* btnExportarExcel = nullptr;
+
+protected:
+    // The file importers show at most this many characters of a reason; 0: the whole reason.
+    void setLimiteMensagem(int caracteres) { limiteMensagem_ = caracteres; }
+
+private:
+    int limiteMensagem_ = 0;
 };

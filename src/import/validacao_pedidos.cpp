@@ -96,6 +96,27 @@ bool ValidacaoPedidos::pedidoCancelado(double romaneio, double pedido, double co
                  QStringLiteral("O pedido está cancelado ou reprovado."));
 }
 
+const QString ValidacaoPedidos::SemRomaneio = QStringLiteral("   AND SEQUENCIAL_ROMANEIO IS NULL");
+
+bool ValidacaoPedidos::pedidoVinculadoPorOutraImportacao(qlonglong atualizados, double romaneio,
+                                                         double pedido, double codigo_empresa,
+                                                         const QString& placa) {
+    if (atualizados > 0)
+        return false;
+    // A statement of its own sees what the other import committed.
+    const db::Result atual = database_.query(QStringLiteral("SELECT P.SEQUENCIAL_ROMANEIO\n"
+                                                            "  FROM NORAX_VEN.PEDIDO P\n"
+                                                            " WHERE P.SEQUENCIAL_PEDIDO=:SEQUENCIAL_PEDIDO\n"
+                                                            "   AND P.CODIGO_EMPRESA=:CODIGO_EMPRESA"),
+                                             pedidoDaEmpresa(pedido, codigo_empresa));
+    if (atual.isEmpty())
+        return falha(romaneio, pedido, codigo_empresa, placa,
+                     QStringLiteral("O pedido não é da empresa selecionada."));
+    return falha(romaneio, pedido, codigo_empresa, placa,
+                 QStringLiteral("O pedido já está vinculado ao romaneio ") +
+                     formato::texto(atual.value(0, QStringLiteral("SEQUENCIAL_ROMANEIO"))) + u'.');
+}
+
 bool ValidacaoPedidos::pedidoInconsistente(double romaneio, double pedido, double codigo_empresa,
                                            const QString& placa) {
     return pedidoNaoEhEmpresaCorrente(romaneio, pedido, codigo_empresa, placa) ||

@@ -49,6 +49,15 @@ public:
     // The three checks in their order; stops at the first that fails.
     bool pedidoInconsistente(double romaneio, double pedido, double codigo_empresa, const QString& placa);
 
+    // The condition every importer's order update ends with: the checks read without locking, so
+    // another import may link the order between them and the update. With it the update waits for
+    // that import and then leaves the order alone.
+    static const QString SemRomaneio;
+    // After the order update: true, with "já está vinculado" and the load that won recorded, when the
+    // update changed no row because another import linked the order first.
+    bool pedidoVinculadoPorOutraImportacao(qlonglong atualizados, double romaneio, double pedido,
+                                           double codigo_empresa, const QString& placa);
+
     // CODIGO_EQUIPAMENTO of the active vehicle with that plate; 0, with "Veículo não cadastrado."
     // recorded for the load, when there is none.
     double codigoVeiculo(double romaneio, double codigo_empresa, const QString& placa);

@@ -8,6 +8,7 @@ public:
     virtual ~Progress() = default;
     virtual void start(const QString& caption, int total) = 0;
     virtual void step(int position) = 0;
+    // The work ended, well or not: a panel goes away.
     virtual void finish() = 0;
 };
 

@@ -1,8 +1,9 @@
 #include "console/integracao_pedidos_roteirizacao_window.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
@@ -202,6 +203,21 @@ TEST_F(Cli, RefusesCompaniesAndLayoutsItCannotServe) {
         EXPECT_TRUE(s.err.contains(c.mensagem)) << s.err.join(u'\n').toStdString();
         EXPECT_TRUE(s.out.isEmpty());
     }
+}
+
+// The demo grants the superuser, who owns the permission function, every company: a login without
+// permission rows must still see none.
+TEST_F(Cli, ALoginWithoutPermissionRowsIsRefusedEveryCompany) {
+    const QString usuario = QStringLiteral("sem_empresa_%1").arg(QCoreApplication::applicationPid());
+    db.executeScript(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE norax_user").arg(usuario));
+    for (const QString& empresa : {QStringLiteral("1"), QStringLiteral("2")}) {
+        const Saida s = roda({QStringLiteral("--empresa"), empresa, QStringLiteral("retornos")}, usuario);
+        EXPECT_EQ(s.codigo, 1) << empresa.toStdString();
+        EXPECT_EQ(s.err, QStringList{QStringLiteral("erro: A empresa %1 não está liberada para o usuário %2.")
+                                         .arg(empresa, usuario)});
+        EXPECT_TRUE(s.out.isEmpty());
+    }
+    db.executeScript(QStringLiteral("DROP ROLE %1").arg(usuario));
 }
 
 TEST(CliUsage, BadOptionsExitWithTwoAndTheUsage) {

@@ -1,6 +1,6 @@
 #include "console/carga_inicial_widget.h"
 #include "console/integracao_pedidos_roteirizacao_window.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
 

@@ -1,9 +1,10 @@
 #include "console/integracao_pedidos_roteirizacao_window.h"
 #include "import/importacao_roadnet_rotas_window.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QTabWidget>
@@ -68,6 +69,8 @@ TEST_F(ConsoleDemo, ProcessarRetornoImportsTheChosenFileAndListsTheNewReturn) {
     EXPECT_EQ(script.texts(), QStringList({QStringLiteral("Deseja Confirmar o Processo de Retorno?"),
                                            QStringLiteral("Arquivo importado com sucesso!")}));
     EXPECT_TRUE(script.modalWindows.isEmpty()); // only a refused import shows the importer
+    QApplication::processEvents();
+    EXPECT_FALSE(console->pnlProgressBar->isVisible());
     EXPECT_EQ(console->cxGridRota->model()->rowCount(), antes + 1);
     EXPECT_TRUE(console->findChildren<TF_ImportacaoRoadnetRotas*>().isEmpty());
 
@@ -75,14 +78,17 @@ TEST_F(ConsoleDemo, ProcessarRetornoImportsTheChosenFileAndListsTheNewReturn) {
     script.messages.clear();
     script.files = {QStringLiteral(ROT_SOURCE_DIR "/db/demo/retorno_roadnet_exemplo.txt")};
     int listadas = -1;
+    bool painelNaLista = true;
     script.onModal = [&](QWidget* janela) {
         auto* importador = qobject_cast<TF_ImportacaoRoadnetRotas*>(janela);
         listadas = importador ? importador->cxGridInconsistencias->model()->rowCount() : -1;
+        painelNaLista = console->pnlProgressBar->isVisible();
         return 0;
     };
     console->B_ProcessarRetornoClick();
     EXPECT_EQ(script.modalWindows, QStringList{QStringLiteral("F_ImportacaoRoadnetRotas")});
     EXPECT_GT(listadas, 0);
+    EXPECT_FALSE(painelNaLista);
     EXPECT_EQ(console->cxGridRota->model()->rowCount(), antes + 1);
     EXPECT_TRUE(console->findChildren<TF_ImportacaoRoadnetRotas*>().isEmpty());
 }

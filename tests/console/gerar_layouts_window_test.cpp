@@ -1,5 +1,5 @@
 #include "console/integracao_pedidos_roteirizacao_window.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "support/scripted_interaction.h"
 #include "support/spreadsheet_reader.h"
 #include "support/test_database.h"

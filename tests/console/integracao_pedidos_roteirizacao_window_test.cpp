@@ -1,6 +1,6 @@
 #include "console/integracao_pedidos_roteirizacao_window.h"
 #include "host/database_helpers.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
 
@@ -74,10 +74,12 @@ TEST_F(Console, CaptionAndVisibilityFollowTheCompanysLayout) {
         ++codigo;
         empresa(codigo, QStringLiteral("Empresa %1").arg(codigo), c.layout);
         auto console = abre(codigo);
+        // The toolbar lays its buttons out from the event loop: what counts is what is on screen then.
+        QApplication::processEvents();
         const std::string label = c.caption.toStdString() + " / " + std::to_string(codigo);
         EXPECT_EQ(console->windowTitle(), c.caption) << label;
         EXPECT_EQ(console->codigoEmpresa(), codigo) << label;
-        EXPECT_EQ(!console->B_ProcessarRetorno->isHidden(), c.processarRetorno) << label;
+        EXPECT_EQ(console->B_ProcessarRetorno->isVisible(), c.processarRetorno) << label;
         EXPECT_EQ(tabVisible(console->pgPedidos, console->tabPedidoRoteirizado), c.processarRetorno) << label;
         EXPECT_EQ(tabVisible(console->pgPrincipal, console->tbCargaInicial), c.cargaInicial) << label;
         EXPECT_EQ(console->B_Gerar->text(), c.gerar) << label;
@@ -99,11 +101,17 @@ TEST_F(Console, ChangingCompanyFollowsItsLayoutButKeepsTheFirstCaption) {
     EXPECT_EQ(console->cmbEmpresa->itemText(0).trimmed(), QStringLiteral("01 - Alfa"));
     console->cmbEmpresa->setCurrentIndex(1);
     console->cmbEmpresaCloseUp();
+    QApplication::processEvents();
     EXPECT_EQ(console->codigoEmpresa(), 2);
     EXPECT_EQ(console->windowTitle(), QStringLiteral("Integração Pedidos Pathfind"));
-    EXPECT_TRUE(console->B_ProcessarRetorno->isHidden());
+    EXPECT_FALSE(console->B_ProcessarRetorno->isVisible());
     EXPECT_FALSE(tabVisible(console->pgPedidos, console->tabPedidoRoteirizado));
     EXPECT_FALSE(tabVisible(console->pgPrincipal, console->tbCargaInicial));
+    // And back: the button returns with a layout that imports.
+    console->cmbEmpresa->setCurrentIndex(0);
+    console->cmbEmpresaCloseUp();
+    QApplication::processEvents();
+    EXPECT_TRUE(console->B_ProcessarRetorno->isVisible());
 }
 
 TEST_F(Console, CompanyListLeavesOutCompaniesWithoutPermission) {

@@ -1,9 +1,11 @@
 #include "console/pedidos_queries.h"
 #include "support/test_database.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <functional>
+#include <libpq-fe.h>
 #include <optional>
 
 namespace {
@@ -278,9 +280,10 @@ const CasoSelecao casosSelecao[] = {
          c.item(2, {{"rotulo", "ETQ-2-1"}});
          c.item(2, {{"rotulo", "ETQ-2-2"}});
          c.pedidoSemItens(3);
-         c.item(3, {{"rotulo", ""}});
-         c.item(3, {{"rotulo", "  "}});
+         c.item(3, {{"rotulo", ""}}); // an empty text is null
          c.pedidoSemItens(4);
+         c.pedidoSemItens(5);
+         c.item(5, {{"rotulo", "  "}}); // blanks are a label
      },
      {1, 3},
      {},
@@ -528,14 +531,21 @@ const CasoValores casosValores[] = {
       {"OBSERVACAO_PEDIDO", "Bom Preço"},
       {"TEMPO_SERVICO", 20},
       {"CONSULTA_SEFAZ", 0},
-      {"ENDERECO", "Estrada Velha"},
-      {"NUMERO", "0"},
+      // The place's number is one blank: a value (only an empty text is null).
+      {"ENDERECO", "Estrada Velha,  "},
+      {"NUMERO", " "},
       {"BAIRRO", " "},
       {"CIDADE", "Curitiba"},
       {"UF", "PR"},
       {"ESTADO", "Paraná"},
       {"CEP", "80000000"},
       {"TELEFONE", "11345678901234567890"}}},
+    {"ObservacaoDeBrancosEhUmaObservacao",
+     [](Cenario& c) {
+         c.pedido(1, {{"observacao", "   "}});
+     },
+     consultas::abrePedidosPendentes,
+     {{"OBSERVACAO_PEDIDO", "   "}}},
     {"LocalZeroUsaOCliente",
      [](Cenario& c) {
          c.pedido(1, {{"sequencial_local_entrega", 0}});
@@ -557,8 +567,8 @@ const CasoValores casosValores[] = {
      {{"SELECIONADO", 0},
       {"SITUACAO_SINTEGRA", "Bloqueado na SEFAZ"},
       {"PEDIDO_INATIVO", QVariant()},
-      {"ENDERECO", "Estrada Velha"},
-      {"NUMERO", "0"},
+      {"ENDERECO", "Estrada Velha,  "},
+      {"NUMERO", " "},
       {"ESTADO", "Paraná"},
       {"SEQUENCIAL_ROMANEIO", 8},
       {"REPRESENTANTE", "Silva"},
@@ -669,12 +679,14 @@ const CasoTotais casosTotais[] = {
      2,
      6,
      30},
+    // Shipped with a boarding mode other than B: the shipped figures. Without a mode see below.
     {"ExpedidoEmQuilosComPeso",
      {{{"quantidade", 4},
        {"quantidade_expedido", 5},
        {"quantidade_peso", 9.5},
        {"valor_unitario", 2},
-       {"expedido", 1}}},
+       {"expedido", 1},
+       {"modo_embarque", "N"}}},
      5,
      9.5,
      19},
@@ -683,7 +695,8 @@ const CasoTotais casosTotais[] = {
        {"quantidade_expedido", 0},
        {"quantidade_peso", 0},
        {"valor_unitario", 2},
-       {"expedido", 1}}},
+       {"expedido", 1},
+       {"modo_embarque", "N"}}},
      4,
      4,
      16},
@@ -693,7 +706,8 @@ const CasoTotais casosTotais[] = {
        {"quantidade_expedido", 7},
        {"quantidade_peso", 3.2},
        {"valor_unitario", 1.5},
-       {"expedido", 1}}},
+       {"expedido", 1},
+       {"modo_embarque", "N"}}},
      7,
      3.2,
      10.5},
@@ -704,7 +718,8 @@ const CasoTotais casosTotais[] = {
        {"quantidade_expedido", 3},
        {"quantidade_peso", 10.4},
        {"valor_unitario", 2},
-       {"expedido", 1}}},
+       {"expedido", 1},
+       {"modo_embarque", "N"}}},
      3,
      10.4,
      20.8},
@@ -713,7 +728,8 @@ const CasoTotais casosTotais[] = {
        {"tipo_unidade_medida", "P"},
        {"quantidade", 10},
        {"valor_unitario", 2},
-       {"expedido", 1}}},
+       {"expedido", 1},
+       {"modo_embarque", "N"}}},
      10,
      10,
      20},
@@ -740,7 +756,9 @@ const CasoTotais casosTotais[] = {
      4,
      8,
      9},
-    {"ExpedidoEmbarqueVazioPesaOExpedido",
+    // MODO_EMBARQUE <> 'B' is not true for a null mode (an empty text is null): the weight is the
+    // ordered quantity, as for an item not shipped. A mode of blanks is a mode other than B.
+    {"ExpedidoEmbarqueVazioPesaComoNaoExpedido",
      {{{"sequencial_produto", 2},
        {"tipo_unidade_medida", "P"},
        {"quantidade", 10},
@@ -749,6 +767,30 @@ const CasoTotais casosTotais[] = {
        {"valor_unitario", 1},
        {"expedido", 1},
        {"modo_embarque", ""}}},
+     3,
+     10,
+     10.4},
+    {"ExpedidoEmbarqueNuloPesaComoNaoExpedido",
+     {{{"sequencial_produto", 2},
+       {"tipo_unidade_medida", "P"},
+       {"quantidade", 10},
+       {"quantidade_expedido", 3},
+       {"quantidade_peso", 10.4},
+       {"valor_unitario", 1},
+       {"expedido", 1},
+       {"modo_embarque", QVariant()}}},
+     3,
+     10,
+     10.4},
+    {"ExpedidoEmbarqueDeBrancoPesaOExpedido",
+     {{{"sequencial_produto", 2},
+       {"tipo_unidade_medida", "P"},
+       {"quantidade", 10},
+       {"quantidade_expedido", 3},
+       {"quantidade_peso", 10.4},
+       {"valor_unitario", 1},
+       {"expedido", 1},
+       {"modo_embarque", " "}}},
      3,
      10.4,
      10.4},
@@ -999,16 +1041,19 @@ TEST_F(ConsultasDoConsole, RetornosDoPeriodoEmDiasInteirosPorNumero) {
     confere(lista, 2, QStringLiteral("DATA_IMPORTACAO"), dia(fim, 23, 59, 59));
 }
 
+// Run as an ordinary login role: the permission function is owned by the superuser, who is granted
+// company 5 too, so a check that looked at the function's owner would list it.
 TEST_F(ConsultasDoConsole, EmpresasPermitidasPorCodigoComDoisDigitos) {
-    const QString usuario = escalar(db, QStringLiteral("SELECT current_user")).toString();
+    const QString usuario = QStringLiteral("vendas_%1").arg(QCoreApplication::applicationPid());
+    db.executeScript(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE norax_user").arg(usuario));
     struct Empresa {
         int codigo;
         const char* nome;
         const char* usuario;
     };
     const Empresa empresas[] = {
-        {10, "Gama Alimentos", nullptr}, {1, "Água Branca Ltda", nullptr},      {123, "Delta Frios", nullptr},
-        {2, "Beta Laticínios", nullptr}, {5, "Sem Permissão", "outro_usuario"}, {7, "Sem Ninguém", ""},
+        {10, "Gama Alimentos", nullptr}, {1, "Água Branca Ltda", nullptr}, {123, "Delta Frios", nullptr},
+        {2, "Beta Laticínios", nullptr}, {5, "Sem Permissão", "postgres"}, {7, "Sem Ninguém", ""},
     };
     for (const Empresa& e : empresas) {
         insere(db, QStringLiteral("norax_fis.empresa"),
@@ -1020,16 +1065,28 @@ TEST_F(ConsultasDoConsole, EmpresasPermitidasPorCodigoComDoisDigitos) {
             {{"usuario", e.usuario ? QString::fromUtf8(e.usuario) : usuario}, {"codigo_empresa", e.codigo}});
     }
 
-    const db::Result lista = consultas::abreEmpresas(db);
-    QStringList textos;
-    QList<int> codigos;
-    for (int linha = 0; linha < lista.rowCount(); ++linha) {
-        codigos << lista.value(linha, QStringLiteral("CODIGO_EMPRESA")).toInt();
-        textos << lista.value(linha, QStringLiteral("RAZAO_SOCIAL")).toString();
+    db::Database comoUsuario;
+    comoUsuario.adopt(testDb->connect(usuario));
+    // The ERP works under the group role; the login user's companies stay.
+    for (const bool comPapel : {false, true}) {
+        if (comPapel)
+            comoUsuario.executeScript(QStringLiteral("SET ROLE norax_user"));
+        const db::Result lista = consultas::abreEmpresas(comoUsuario);
+        QStringList textos;
+        QList<int> codigos;
+        for (int linha = 0; linha < lista.rowCount(); ++linha) {
+            codigos << lista.value(linha, QStringLiteral("CODIGO_EMPRESA")).toInt();
+            textos << lista.value(linha, QStringLiteral("RAZAO_SOCIAL")).toString();
+        }
+        EXPECT_EQ(codigos, QList<int>({1, 2, 10, 123})) << comPapel;
+        EXPECT_EQ(juntos(textos),
+                  "01 - Água Branca Ltda | 02 - Beta Laticínios | 10 - Gama Alimentos | 123 - Delta Frios")
+            << comPapel;
     }
-    EXPECT_EQ(codigos, QList<int>({1, 2, 10, 123}));
-    EXPECT_EQ(juntos(textos),
-              "01 - Água Branca Ltda | 02 - Beta Laticínios | 10 - Gama Alimentos | 123 - Delta Frios");
+    PGconn* handle = comoUsuario.handle();
+    comoUsuario.release();
+    PQfinish(handle);
+    db.executeScript(QStringLiteral("DROP ROLE %1").arg(usuario));
 }
 
 TEST_F(ConsultasDoConsole, ParametrosTrazemTodasAsColunasDaEmpresa) {

@@ -1,7 +1,7 @@
 #include "console/arquivo_retorno.h"
 #include "console/integracao_pedidos_roteirizacao_window.h"
 #include "console/roteirizados_detalhes_window.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
 

@@ -1,7 +1,7 @@
 #include "console/roteirizados_detalhes.h"
 #include "console/roteirizados_detalhes_window.h"
 #include "import/importacao_roadnet.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
 

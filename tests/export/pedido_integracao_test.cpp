@@ -87,4 +87,29 @@ TEST_F(PedidoIntegracaoTest, InsideTheCallersTransactionTheCallerDecides) {
     EXPECT_EQ(registrados(), QStringList());
 }
 
+// A refused record inside the host's transaction: the caller gets the server's own error, its
+// transaction stays usable and keeps the records before the refused one.
+TEST_F(PedidoIntegracaoTest, ARefusedRecordInsideTheCallersTransactionLeavesItUsable) {
+    db.begin();
+    db.execute(QStringLiteral("UPDATE norax_ven.pedido_integracao SET nome_arquivo = nome_arquivo"));
+    QString erro;
+    try {
+        gravaPedidoIntegracao(db, {registro("1001"), registro("1002", "LONGA DEMAIS"), registro("1003")},
+                              QStringLiteral("remessa.txt"), conta);
+        ADD_FAILURE() << "no error";
+    } catch (const db::DatabaseError& e) {
+        erro = e.text();
+    }
+    EXPECT_FALSE(erro.contains(QStringLiteral("current transaction is aborted"))) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral("22001"))) << erro.toStdString(); // value too long
+    ASSERT_TRUE(db.inTransaction());
+    EXPECT_EQ(escalar(db, QStringLiteral("SELECT string_agg(sequencial_pedido::text, ',') "
+                                         "FROM norax_ven.pedido_integracao"))
+                  .toString(),
+              QStringLiteral("1001"));
+    db.commit();
+    EXPECT_EQ(registrados(), QStringList{QStringLiteral("1001 L remessa.txt")});
+    EXPECT_EQ(aposRegistro, 2);
+}
+
 } // namespace

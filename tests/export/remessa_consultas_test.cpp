@@ -85,6 +85,8 @@ TEST_F(RemessaConsultasTest, ClientsAbroadOrWithoutAStateAreLeftOut) {
     clienteComPedido(3004, QStringLiteral("RUA D"), QStringLiteral("4"), QVariant());
     clienteComPedido(3005, QStringLiteral("RUA E"), QStringLiteral("5"), QStringLiteral(""));
     clienteComPedido(3006, QStringLiteral("RUA F"), QStringLiteral("6"), QStringLiteral("mg"));
+    // Blanks are a value, not a missing state: only the empty text is null.
+    clienteComPedido(3007, QStringLiteral("RUA G"), QStringLiteral("7"), QStringLiteral("  "));
     // A second order of the same client to the same address gives no second row.
     insere(db, QStringLiteral("norax_ven.pedido"),
            {{"sequencial_pedido", 3011}, {"codigo_empresa", 1}, {"codigo_cliente", 3001}, {"situacao", "L"}});
@@ -98,7 +100,7 @@ TEST_F(RemessaConsultasTest, ClientsAbroadOrWithoutAStateAreLeftOut) {
     QList<int> codigos;
     for (int linha = 0; linha < clientes.rowCount(); ++linha)
         codigos << int(clientes.value(linha, QStringLiteral("CODIGO_CLIENTE")).toDouble());
-    EXPECT_EQ(codigos, (QList<int>{3001, 3006}));
+    EXPECT_EQ(codigos, (QList<int>{3001, 3006, 3007}));
 }
 
 TEST_F(RemessaConsultasTest, ItemValuesUnitsAndWeightsFollowTheValuationRules) {
@@ -151,11 +153,46 @@ TEST_F(RemessaConsultasTest, ItemValuesUnitsAndWeightsFollowTheValuationRules) {
          "10.00",
          "5.00",
          "6.000"},
-        {"shipped by unit without boarding mode: shipped figures",
+        // MODO_EMBARQUE <> 'B' is not true for a null mode, and an empty text is null.
+        {"shipped by unit without boarding mode: units and weight as if not shipped",
          11,
          "U",
          1,
          {},
+         3,
+         5,
+         7,
+         {},
+         2,
+         "10.00",
+         "3.00",
+         "6.000",
+         6.0,
+         "10.00",
+         "5.00",
+         "6.000"},
+        {"shipped by unit with an empty boarding mode: as if not shipped",
+         11,
+         "U",
+         1,
+         "",
+         3,
+         5,
+         7,
+         {},
+         2,
+         "10.00",
+         "3.00",
+         "6.000",
+         6.0,
+         "10.00",
+         "5.00",
+         "6.000"},
+        {"shipped by unit, boarding mode N: shipped figures",
+         11,
+         "U",
+         1,
+         "N",
          3,
          5,
          7,

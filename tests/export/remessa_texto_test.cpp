@@ -1,4 +1,5 @@
 #include "export/remessa_texto.h"
+#include "platform/windows1252.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,30 @@ TEST(RemessaTexto, FormataCampoTrimsPadsAndCuts) {
     for (const Caso& caso : casos)
         EXPECT_EQ(FormataCampo(caso.texto, caso.tipo, caso.tamanho, caso.corta), caso.resultado)
             << caso.texto.toStdString() << " / " << caso.tamanho;
+}
+
+// The routing programs read fixed columns of bytes, one record per line: a character the code page
+// has not is one "?" byte, and a line break or tab inside a value becomes a blank.
+TEST(RemessaTexto, FormataCampoIsItsWidthInBytesOnOneLine) {
+    struct Caso {
+        QString texto;
+        TipoCampo tipo;
+        int tamanho;
+        QByteArray bytes;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("a\U0001F600b"), TipoCampo::A, 4, "a?b "},
+        {QStringLiteral("\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"), TipoCampo::A, 4, "????"},
+        {QStringLiteral("\U0001F600") + QStringLiteral("12"), TipoCampo::N, 5, "00?12"},
+        {QStringLiteral("São\U0001D11Ex"), TipoCampo::A, 5, "S\xe3o?x"},
+        {QStringLiteral("Rua A\r\nFundos"), TipoCampo::A, 14, "Rua A  Fundos "},
+        {QStringLiteral("JOSE\tSILVA\x7f"), TipoCampo::A, 12, "JOSE SILVA  "},
+        {QStringLiteral("12\n3"), TipoCampo::N, 5, "012 3"},
+    };
+    for (const Caso& caso : casos) {
+        const QString campo = FormataCampo(caso.texto, caso.tipo, caso.tamanho, true);
+        EXPECT_EQ(windows1252::encode(campo), caso.bytes) << caso.texto.toStdString();
+    }
 }
 
 TEST(RemessaTexto, EspacosAndTrocaCaractere) {

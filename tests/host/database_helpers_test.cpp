@@ -2,6 +2,9 @@
 #include "host/database_helpers.h"
 #include "support/test_database.h"
 
+#include <QCoreApplication>
+#include <libpq-fe.h>
+
 namespace {
 
 using Helpers = DatabaseTest;
@@ -40,6 +43,69 @@ TEST_F(Helpers, BuscaValorBindsTheValueAndAddsTheFilter) {
     EXPECT_TRUE(BuscaValor(db, QStringLiteral("norax_fis.empresa"), QStringLiteral("razao_social"),
                            QStringLiteral("codigo_empresa"), QString(), 4.0)
                     .isNull());
+}
+
+// Column, table and key texts are pasted into the statement: anything but a name is refused
+// before the server sees it.
+TEST_F(Helpers, ConfigSistemaAndBuscaValorRefuseWhatIsNotAName) {
+    db.executeScript(QStringLiteral("insert into norax.config_norax default values"));
+    EXPECT_TRUE(ConfigSistema(db, QStringLiteral("codigo_pais_empresa")).isNull());
+    const QStringList invalidos = {
+        QStringLiteral("1 FROM norax_fis.empresa; DROP TABLE norax_fis.empresa; --"),
+        QStringLiteral("razao_social FROM norax_fis.empresa --"),
+        QStringLiteral("(select 1)"),
+        QStringLiteral("a b"),
+        QString(),
+    };
+    insere(db, QStringLiteral("norax_fis.empresa"),
+           {{QStringLiteral("codigo_empresa"), 3}, {QStringLiteral("razao_social"), QStringLiteral("Três")}});
+    const QString tabela = QStringLiteral("norax_fis.empresa");
+    const QString campo = QStringLiteral("razao_social");
+    const QString chave = QStringLiteral("codigo_empresa");
+    for (const QString& invalido : invalidos) {
+        SCOPED_TRACE(invalido.toStdString());
+        EXPECT_THROW(ConfigSistema(db, invalido), std::invalid_argument);
+        EXPECT_THROW(BuscaValor(db, invalido, campo, chave, QString(), 3.0), std::invalid_argument);
+        EXPECT_THROW(BuscaValor(db, tabela, invalido, chave, QString(), 3.0), std::invalid_argument);
+        EXPECT_THROW(BuscaValor(db, tabela, campo, invalido, QString(), 3.0), std::invalid_argument);
+    }
+    EXPECT_EQ(escalar(db, QStringLiteral("select count(*) from norax_fis.empresa")).toInt(), 1);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// USER is the login, also after SET ROLE; the role in effect is not who works.
+TEST_F(Helpers, UsuarioBancoIsTheLoginUserUnderTheGroupRole) {
+    const QString usuario = QStringLiteral("login_%1").arg(QCoreApplication::applicationPid());
+    db.executeScript(QStringLiteral("create role %1 login in role norax_user").arg(usuario));
+    const qlonglong oid = escalar(db, QStringLiteral("select oid::bigint from pg_roles where rolname = :r"),
+                                  {{QStringLiteral("r"), usuario}})
+                              .toLongLong();
+    {
+        db::Database sessao;
+        sessao.adopt(testDb->connect(usuario));
+        sessao.executeScript(QStringLiteral("SET ROLE norax_user"));
+        EXPECT_EQ(UsuarioBanco(sessao), usuario);
+        EXPECT_EQ(CodigoUsuarioBanco(sessao), oid);
+        PGconn* handle = sessao.handle();
+        sessao.release();
+        PQfinish(handle);
+    }
+    db.executeScript(QStringLiteral("drop role %1").arg(usuario));
+}
+
+// SYSDATE is the time of the statement in whole seconds, not the start of the transaction.
+TEST_F(Helpers, DataHoraServidorIsTheStatementsTimeInWholeSeconds) {
+    db.begin();
+    const QDateTime inicio =
+        escalar(db, QStringLiteral("select date_trunc('second', transaction_timestamp())::timestamp"))
+            .toDateTime();
+    db.executeScript(QStringLiteral("select pg_sleep(2.2)"));
+    const QDateTime agora = DataHoraServidor(db);
+    const QDateTime depois = escalar(db, QStringLiteral("select clock_timestamp()::timestamp")).toDateTime();
+    db.rollback();
+    EXPECT_EQ(agora.time().msec(), 0);
+    EXPECT_GE(agora, inicio.addSecs(2));
+    EXPECT_LE(agora, depois); // cut to the second, never rounded up
 }
 
 TEST_F(Helpers, ProximoSequencialDrawsOrReportsItsOwnMessage) {

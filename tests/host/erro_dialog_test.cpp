@@ -24,9 +24,9 @@ TEST_F(ErrorDialog, ShowsTheServersWordingAndCopiesBothTexts) {
     }
     dialog.Translate(raw);
     EXPECT_EQ(script.modalWindows, QStringList{QStringLiteral("F_Erro")});
-    const QString wording =
-        escalar(db, QStringLiteral("select norax.pkg_erro_mensagem_erro(:t)"), {{QStringLiteral("t"), raw}})
-            .toString();
+    // The server's message without severity and code, as the wording function gives it.
+    const QString wording = QStringLiteral("division by zero");
+    ASSERT_TRUE(raw.contains(QStringLiteral("22012"))) << raw.toStdString();
     EXPECT_EQ(dialog.Memo1->toPlainText(), wording);
     EXPECT_EQ(dialog.sMensagemTecnica, raw);
     dialog.copiaInformacoesTecnicas();
@@ -53,11 +53,22 @@ TEST_F(ErrorDialog, AccountingMarkerIsCaseSensitive) {
 }
 
 TEST_F(ErrorDialog, AccountingErrorWithNoRowsShowsNothingAndStillClearsTheTable) {
+    // The host's reset leaves a row behind and notes that it ran: the clean-up must still run
+    // after a list with nothing to show, and empty the table afterwards.
+    db.executeScript(QStringLiteral(
+        "CREATE TABLE public.zerou (n int);"
+        "CREATE OR REPLACE PROCEDURE norax_fis.pkg_inconsistencia_contabil_zera_inconsistencia()"
+        " LANGUAGE sql AS $$"
+        "   INSERT INTO public.zerou VALUES (1);"
+        "   INSERT INTO norax_fis.inconsistencia_contabilizacao (codigo_empresa, descricao_erro)"
+        "   VALUES (1, 'deixada pelo zera');"
+        " $$;"));
     ScriptedInteraction script;
     TF_Erro dialog(&db);
     dialog.Translate(QStringLiteral("ORA-20001: CTB_ONLINE lote sem conta"));
     EXPECT_TRUE(script.modalWindows.isEmpty());
     EXPECT_TRUE(script.messages.isEmpty());
+    EXPECT_EQ(escalar(db, QStringLiteral("select count(*) from public.zerou")).toInt(), 1);
     EXPECT_EQ(
         escalar(db, QStringLiteral("select count(*) from norax_fis.inconsistencia_contabilizacao")).toInt(),
         0);
@@ -98,7 +109,7 @@ TEST_F(ErrorDialog, AccountingErrorWithRowsListsThemThenClearsTheTable) {
 } // namespace
 
 #include "host/processar_contabilizacao_inconsistencia_window.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 
 #include <QPrinter>
 #include <QProcess>

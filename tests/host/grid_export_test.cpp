@@ -1,7 +1,7 @@
 // ExportaGridExcel and EscolheArquivoExportacao: the dialogs and messages through the
 // scripted interaction, and what the workbooks hold, read back by independent readers.
 #include "host/grid_export.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "support/scripted_interaction.h"
 #include "support/spreadsheet_reader.h"
 

@@ -1,5 +1,5 @@
 #include "host/single_form5_window.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 
 #include <QApplication>
 #include <QLineEdit>

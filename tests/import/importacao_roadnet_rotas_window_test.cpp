@@ -1,5 +1,5 @@
 #include "import/importacao_roadnet_rotas_window.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
 
@@ -111,7 +111,7 @@ TEST_F(ImportacaoRoadnetRotasWindowTest, ShowsAtMostTheFirst250CharactersOfAReas
     Inconsistencia longa;
     longa.sequencialPedido = 7;
     longa.descricaoInconsistencia = QString(300, u'x');
-    janela.mostraInconsistencias({longa}, 250);
+    janela.mostraInconsistencias({longa});
     GridModel* modelo = janela.cxGridInconsistencias->model();
     EXPECT_EQ(modelo->displayText(0, modelo->columnOf(QStringLiteral("DESCRICAO_INCONSISTENCIA"))),
               QString(250, u'x'));

@@ -4,11 +4,14 @@
 #include "support/test_database.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <cstdio>
 #include <libpq-fe.h>
 
 namespace {
@@ -63,6 +66,11 @@ protected:
     double importa(const QString& caminho, const QVariant& fretePadrao = QStringLiteral("3")) {
         importador = std::make_unique<ImportacaoRoadnet>(db, progresso, fretePadrao);
         return importador->processaRetorno(caminho, 1);
+    }
+    // The server's clock cut to the second, read apart from any transaction's start.
+    QDateTime relogioServidor() {
+        return escalar(db, QStringLiteral("SELECT date_trunc('second', clock_timestamp())::timestamp"))
+            .toDateTime();
     }
     qlonglong conta(const QString& sql, const db::Params& params = {}) {
         return escalar(db, sql, params).toLongLong();
@@ -197,7 +205,11 @@ TEST_F(ImportacaoRoadnetTest, CreatesOneLoadPerRouteWithEveryRecordOfTheImport) 
         QStringLiteral("XYZ9876;7.25;1;2024-01-31;1003;2"),
     };
     const QString caminho = arquivo(QStringLiteral("retorno.txt"), linhas);
+    // As the ERP works: logged in as a user, under the group role. The user is who logged in.
+    db.executeScript(QStringLiteral("SET ROLE norax_user"));
+    const QDateTime antes = relogioServidor();
     const double id = importa(caminho);
+    const QDateTime depois = relogioServidor();
     ASSERT_GT(id, 0) << interacao.texts().join(u'\n').toStdString();
     EXPECT_EQ(interacao.texts(), QStringList{Sucesso});
     EXPECT_EQ(progresso.total, 3);
@@ -216,13 +228,20 @@ TEST_F(ImportacaoRoadnetTest, CreatesOneLoadPerRouteWithEveryRecordOfTheImport) 
     EXPECT_EQ(chave(2), (QList<double>{primeiro, segundo}));
     EXPECT_EQ(chave(3), QList<double>{1003}); // the orders of the latest load
 
-    const QString usuario = escalar(db, QStringLiteral("SELECT current_user::text")).toString();
+    const QString usuario = QStringLiteral("postgres");
+    const db::Params janela{{QStringLiteral("antes"), antes}, {QStringLiteral("depois"), depois}};
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador"
+                                   " WHERE data_importacao BETWEEN :antes AND :depois"),
+                    janela),
+              1);
+    db::Params doRomaneio = janela;
+    doRomaneio.set(QStringLiteral("r"), primeiro);
     const db::Result romaneio =
-        db.query(QStringLiteral("SELECT r.*, r.data = rr.data_importacao AS data_da_importacao,"
-                                "       r.data_saida = rr.data_importacao AS saida_da_importacao"
-                                "  FROM norax_ven.romaneio r, norax_ven.retorno_roteirizador rr"
+        db.query(QStringLiteral("SELECT r.*, r.data BETWEEN :antes AND :depois AS data_da_importacao,"
+                                "       r.data_saida BETWEEN :antes AND :depois AS saida_da_importacao"
+                                "  FROM norax_ven.romaneio r"
                                 " WHERE r.sequencial_romaneio = :r"),
-                 {{QStringLiteral("r"), primeiro}});
+                 doRomaneio);
     ASSERT_EQ(romaneio.rowCount(), 1);
     const QList<QPair<QString, QVariant>> colunas = {
         {QStringLiteral("codigo_empresa"), 1.0},
@@ -288,12 +307,15 @@ TEST_F(ImportacaoRoadnetTest, CreatesOneLoadPerRouteWithEveryRecordOfTheImport) 
     }
 
     // The delivery sequence was adjusted afterwards: 1..n per load; the loading order stays as read.
-    const db::Result pedidos = db.query(QStringLiteral(
-        "SELECT p.sequencial_pedido, p.ordem_carregamento, p.ordem_entrega, p.usuario_inclusao_romaneio,"
-        "       p.data_inclusao_romaneio = r.data_importacao AS data_da_importacao,"
-        "       p.rota_monitoramento_id || p.rota_monitoramento_codigo || p.rota_monitoramento_poi AS rota"
-        "  FROM norax_ven.pedido p, norax_ven.retorno_roteirizador r"
-        " WHERE p.sequencial_pedido IN (1001, 1002, 1003) ORDER BY p.sequencial_pedido"));
+    const db::Result pedidos = db.query(
+        QStringLiteral(
+            "SELECT p.sequencial_pedido, p.ordem_carregamento, p.ordem_entrega, p.usuario_inclusao_romaneio,"
+            "       p.data_inclusao_romaneio BETWEEN :antes AND :depois AS data_da_importacao,"
+            "       p.rota_monitoramento_id || p.rota_monitoramento_codigo || p.rota_monitoramento_poi AS "
+            "rota"
+            "  FROM norax_ven.pedido p"
+            " WHERE p.sequencial_pedido IN (1001, 1002, 1003) ORDER BY p.sequencial_pedido"),
+        janela);
     const QStringList ordens = {QStringLiteral("1001|1|1|R1001C1001P1001"),
                                 QStringLiteral("1002|2|2|R1002C1002P1002"),
                                 QStringLiteral("1003|1|1|R1003C1003P1003")};
@@ -390,6 +412,11 @@ TEST_F(ImportacaoRoadnetTest, AnUnreadableLineFailsTheWholeImport) {
          QStringLiteral("Linha 2: \"\" não é um número válido.")},
         {QStringLiteral("ABC-1234;10;2;2024-01-30;x1002;1"),
          QStringLiteral("Linha 2: \"x1002\" não é um número válido.")},
+        // A whole line of something else in one field: the message quotes its start only.
+        {QStringLiteral("ABC-1234;10;2;2024-01-30;") + QString(5000, u'9') + u'x' + QStringLiteral(";1"),
+         QStringLiteral("Linha 2: \"") + QString(60, u'9') + QStringLiteral("...\" não é um número válido.")},
+        {QStringLiteral("ABC-1234;10;2;") + QString(61, u'2') + QStringLiteral(";1002;1"),
+         QStringLiteral("Linha 2: \"") + QString(60, u'2') + QStringLiteral("...\" não é uma data válida.")},
     };
     int n = 0;
     for (const auto& caso : casos) {
@@ -524,6 +551,25 @@ TEST_F(ImportacaoRoadnetTest, AFileThatCannotBeOpenedRaisesBeforeAnythingIsWritt
     EXPECT_FALSE(db.inTransaction());
 }
 
+TEST_F(ImportacaoRoadnetTest, AFileOverSixtyFourMegabytesIsRefusedBeforeAnythingIsWritten) {
+    const QString caminho = pasta.filePath(QStringLiteral("enorme.txt"));
+    QFile grande(caminho);
+    ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(grande.resize(64 * 1024 * 1024 + 1));
+    grande.close();
+    try {
+        importa(caminho);
+        ADD_FAILURE() << "imported";
+    } catch (const std::runtime_error& erro) {
+        EXPECT_EQ(
+            QString::fromUtf8(erro.what()),
+            QStringLiteral("O arquivo \"%1\" tem mais de 64 MB e não pode ser importado.").arg(caminho));
+    }
+    EXPECT_TRUE(interacao.messages.isEmpty());
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador")), 0);
+    EXPECT_FALSE(db.inTransaction());
+}
+
 // A failure after the commit is reported as a failure; what was committed stays.
 TEST_F(ImportacaoRoadnetTest, AFailingAdjustmentAfterTheCommitReturnsMinusOneAndKeepsTheLoads) {
     db.executeScript(
@@ -560,6 +606,160 @@ TEST_F(ImportacaoRoadnetTest, ARefusedImportInsideTheCallersTransactionLeavesThe
     EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.romaneio")), 0);
     EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador")), 0);
     db.commit();
+}
+
+// Inside the host's transaction: the stamps are the statements' time, not the start of the caller's
+// transaction, and every statement stays under the import's savepoints, so a failure after the
+// import's own work is reported with its real error and leaves the caller's transaction usable.
+TEST_F(ImportacaoRoadnetTest, InsideTheCallersTransactionEveryStatementStaysUnderTheSavepoint) {
+    for (const bool ajusteFalha : {false, true}) {
+        SCOPED_TRACE(ajusteFalha);
+        interacao.messages.clear();
+        db.begin();
+        if (ajusteFalha)
+            db.executeScript(QStringLiteral(
+                "CREATE OR REPLACE PROCEDURE "
+                "norax_ven.pkg_romaneio_ajusta_sequencia_pedidos(p_sequencial_romaneio numeric)"
+                " LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'romaneio % bloqueado', "
+                "p_sequencial_romaneio; END $$;"));
+        db.execute(QStringLiteral(
+            "UPDATE norax_ven.pedido SET observacao = 'do chamador' WHERE sequencial_pedido = 1010"));
+        db.executeScript(QStringLiteral("SELECT pg_sleep(1.1)"));
+        const QDateTime antes = relogioServidor();
+        const double resultado = importa(
+            arquivo(QStringLiteral("chamador.txt"), {QStringLiteral("ABC-1234;10;2;2024-01-30;1001;1"),
+                                                     QStringLiteral("ABC-1234;10;1;2024-01-30;1002;1")}));
+        const QDateTime depois = relogioServidor();
+        ASSERT_TRUE(db.inTransaction());
+        // The caller's transaction goes on: this statement would fail in an aborted one.
+        EXPECT_EQ(escalar(db, QStringLiteral(
+                                  "SELECT observacao FROM norax_ven.pedido WHERE sequencial_pedido = 1010"))
+                      .toString(),
+                  QStringLiteral("do chamador"));
+        const db::Params janela{{QStringLiteral("antes"), antes}, {QStringLiteral("depois"), depois}};
+        EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.romaneio"
+                                       " WHERE data BETWEEN :antes AND :depois"
+                                       "   AND data_saida BETWEEN :antes AND :depois"),
+                        janela),
+                  1);
+        EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.pedido"
+                                       " WHERE data_inclusao_romaneio BETWEEN :antes AND :depois"),
+                        janela),
+                  2);
+        EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador"
+                                       " WHERE data_importacao BETWEEN :antes AND :depois"),
+                        janela),
+                  1);
+        if (ajusteFalha) {
+            EXPECT_EQ(resultado, -1);
+            ASSERT_EQ(interacao.texts().size(), 1);
+            EXPECT_TRUE(interacao.texts().first().startsWith(Falha));
+            EXPECT_TRUE(interacao.texts().first().contains(QStringLiteral("bloqueado")))
+                << interacao.texts().first().toStdString();
+            // As after a commit of its own: the loads and the stored file stay, the adjustment does not.
+            EXPECT_EQ(conta(QStringLiteral(
+                          "SELECT count(*) FROM norax_ven.retorno_roteirizador WHERE arquivo IS NOT NULL")),
+                      1);
+            EXPECT_EQ(conta(QStringLiteral(
+                          "SELECT ordem_entrega FROM norax_ven.pedido WHERE sequencial_pedido = 1001")),
+                      2);
+        } else {
+            EXPECT_GT(resultado, 0);
+            EXPECT_EQ(interacao.texts(), QStringList{Sucesso});
+            EXPECT_EQ(conta(QStringLiteral(
+                          "SELECT count(*) FROM norax_ven.retorno_roteirizador WHERE arquivo IS NOT NULL")),
+                      1);
+            EXPECT_EQ(conta(QStringLiteral(
+                          "SELECT ordem_entrega FROM norax_ven.pedido WHERE sequencial_pedido = 1001")),
+                      2);
+        }
+        db.rollback(); // the caller decides: nothing of the import stays
+        EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.romaneio")), 0);
+    }
+}
+
+// ---- two imports of the same orders at once ----
+
+const char* const VariavelConcorrente = "ROT_IMPORTACAO_CONCORRENTE_BANCO";
+const char* const VariavelArquivoConcorrente = "ROT_IMPORTACAO_CONCORRENTE_ARQUIVO";
+const QString AplicacaoConcorrente = QStringLiteral("rot_importacao_concorrente");
+
+// Run only as a child of the test below: imports the file and prints its result and refusals.
+TEST(ImportacaoRoadnetConcorrente, DISABLED_Filho) {
+    const QString banco = qEnvironmentVariable(VariavelConcorrente);
+    if (banco.isEmpty())
+        GTEST_SKIP() << "runs only as a child of TwoImportsOfTheSameOrdersAtOnceLinkEachOrderOnce";
+    db::Database database;
+    database.open(QStringLiteral("dbname=%1 application_name=%2").arg(banco, AplicacaoConcorrente));
+    database.executeScript(
+        QStringLiteral("call norax.set_nls_parameters(); call norax.pkg_norax_set_empresa(1);"));
+    ScriptedInteraction interacao;
+    NoProgress progresso;
+    ImportacaoRoadnet importacao(database, progresso, QStringLiteral("0"));
+    const double resultado = importacao.processaRetorno(qEnvironmentVariable(VariavelArquivoConcorrente), 1);
+    std::printf("RESULTADO %.0f\n", resultado);
+    for (const Inconsistencia& linha : importacao.inconsistencias())
+        std::printf("RECUSADO %.0f|%s\n", linha.sequencialPedido,
+                    linha.descricaoInconsistencia.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+TEST_F(ImportacaoRoadnetTest, TwoImportsOfTheSameOrdersAtOnceLinkEachOrderOnce) {
+    const QString caminho =
+        arquivo(QStringLiteral("mesmo.txt"), {QStringLiteral("ABC-1234;10;1;2024-01-30;1001;1")});
+    // Both imports pass the checks of the order and then wait here to link it.
+    db::Database bloqueio;
+    bloqueio.open(testDb->conninfo());
+    bloqueio.begin();
+    bloqueio.query(
+        QStringLiteral("SELECT 1 FROM norax_ven.pedido WHERE sequencial_pedido = 1001 FOR UPDATE"));
+
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QString::fromLatin1(VariavelConcorrente), testDb->name());
+    ambiente.insert(QString::fromLatin1(VariavelArquivoConcorrente), caminho);
+    QProcess filhos[2];
+    for (QProcess& filho : filhos) {
+        filho.setProcessEnvironment(ambiente);
+        filho.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=ImportacaoRoadnetConcorrente.DISABLED_Filho")});
+        ASSERT_TRUE(filho.waitForStarted());
+    }
+    const db::Params app{{QStringLiteral("app"), AplicacaoConcorrente}};
+    while (conta(QStringLiteral("SELECT count(*) FROM pg_stat_activity"
+                                " WHERE application_name = :app AND wait_event_type = 'Lock'"),
+                 app) < 2) {
+        for (QProcess& filho : filhos)
+            ASSERT_FALSE(filho.waitForFinished(10)) << filho.readAll().toStdString();
+    }
+    bloqueio.rollback();
+    bloqueio.release();
+
+    QList<double> resultados;
+    QStringList recusados;
+    for (QProcess& filho : filhos) {
+        ASSERT_TRUE(filho.waitForFinished(60000));
+        for (const QString& linha : QString::fromUtf8(filho.readAllStandardOutput()).split(u'\n')) {
+            if (linha.startsWith(QStringLiteral("RESULTADO ")))
+                resultados << linha.mid(10).toDouble();
+            else if (linha.startsWith(QStringLiteral("RECUSADO ")))
+                recusados << linha.mid(9);
+        }
+    }
+    ASSERT_EQ(resultados.size(), 2);
+    std::sort(resultados.begin(), resultados.end());
+    EXPECT_EQ(resultados[0], 0); // refused, with its list
+    EXPECT_GT(resultados[1], 0); // imported
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.romaneio")), 1);
+    const double romaneio =
+        escalar(db, QStringLiteral("SELECT sequencial_romaneio FROM norax_ven.romaneio")).toDouble();
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.pedido WHERE sequencial_romaneio = :r"),
+                    {{QStringLiteral("r"), romaneio}}),
+              1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador_pedido")), 1);
+    EXPECT_EQ(recusados,
+              QStringList{QStringLiteral("1001|O pedido já está vinculado ao romaneio %1.").arg(romaneio)});
 }
 
 // ---- a process killed in the middle of an import ----

@@ -85,7 +85,8 @@ TEST_F(ValidacaoPedidosTest, FileImportersKeepTheRowInMemoryAndItsIdInKeyOne) {
            {{QStringLiteral("sequencial_pedido"), 301},
             {QStringLiteral("descricao_inconsistencia"), QStringLiteral("antiga")}});
     InsereClausulaIn(db, 1, 12345.0); // left by an earlier import
-    const QDateTime servidor = escalar(db, QStringLiteral("SELECT localtimestamp(0)")).toDateTime();
+    const QDateTime servidor =
+        escalar(db, QStringLiteral("SELECT date_trunc('second', clock_timestamp())::timestamp")).toDateTime();
 
     ValidacaoPedidos validacao(db, Roteirizador::PathFind);
     validacao.iniciaImportacao();

@@ -1,7 +1,7 @@
 // The monitoring window offscreen, and the console's "Enviar" of layout 4 opening it.
 #include "console/integracao_pedidos_roteirizacao_window.h"
 #include "monitoring/integracao_monitoramento_viagens_window.h"
-#include "platform/data_grid_widget.h"
+#include "platform/grid/data_grid_widget.h"
 #include "ravex_fixture.h"
 
 #include <QApplication>

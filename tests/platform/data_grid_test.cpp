@@ -1,7 +1,7 @@
 // The grid component: formats, the tick column, sorting, filters, groups, footer, colours and the
 // walk in display order, through its API and through the real view clicked offscreen.
-#include "platform/data_grid_widget.h"
-#include "platform/grid_translation.h"
+#include "platform/grid/data_grid_widget.h"
+#include "platform/grid/grid_translation.h"
 #include "support/test_database.h"
 
 #include <QApplication>
@@ -39,16 +39,27 @@ QDateTime dia(int d, int m = 5, int hora = 0, int minuto = 0) {
 
 // Rows as a search brings them: the tick column comes as 0 from the query.
 db::Result pedidos() {
-    const QStringList campos = {campoTick,    QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("RAZAO_SOCIAL"),
-                                QStringLiteral("CIDADE"), QStringLiteral("DATA_EMISSAO"), QStringLiteral("TOTAL_PESO"),
-                                QStringLiteral("TOTAL_QTDE"), QStringLiteral("SITUACAO")};
+    const QStringList campos = {campoTick,
+                                QStringLiteral("SEQUENCIAL_PEDIDO"),
+                                QStringLiteral("RAZAO_SOCIAL"),
+                                QStringLiteral("CIDADE"),
+                                QStringLiteral("DATA_EMISSAO"),
+                                QStringLiteral("TOTAL_PESO"),
+                                QStringLiteral("TOTAL_QTDE"),
+                                QStringLiteral("SITUACAO")};
     QList<QVariantList> linhas = {
-        {qlonglong(0), 101.0, QStringLiteral("Alfa Ltda"), QStringLiteral("Campinas"), dia(2), 1234.5, 10.0, QStringLiteral("A")},
-        {qlonglong(0), 102.0, QStringLiteral("Beta SA"), QStringLiteral("Santos"), dia(1), 10.0, 2.0, QStringLiteral("C")},
-        {qlonglong(0), 103.0, QStringLiteral("Gama ME"), QStringLiteral("Campinas"), dia(30, 4), 0.25, 1.0, QStringLiteral("A")},
-        {qlonglong(0), 104.0, QStringLiteral("Delta"), QStringLiteral("São Paulo"), QVariant(), 99999.999, 1234.0, QStringLiteral("A")},
-        {qlonglong(0), 105.0, QStringLiteral("Épsilon"), QStringLiteral("Santos"), dia(3, 5, 10, 30), QVariant(), QVariant(), QStringLiteral("C")},
-        {qlonglong(0), 106.0, QStringLiteral("zeta"), QStringLiteral("Campinas"), dia(3), 5.0, 3.0, QStringLiteral("A")},
+        {qlonglong(0), 101.0, QStringLiteral("Alfa Ltda"), QStringLiteral("Campinas"), dia(2), 1234.5, 10.0,
+         QStringLiteral("A")},
+        {qlonglong(0), 102.0, QStringLiteral("Beta SA"), QStringLiteral("Santos"), dia(1), 10.0, 2.0,
+         QStringLiteral("C")},
+        {qlonglong(0), 103.0, QStringLiteral("Gama ME"), QStringLiteral("Campinas"), dia(30, 4), 0.25, 1.0,
+         QStringLiteral("A")},
+        {qlonglong(0), 104.0, QStringLiteral("Delta"), QStringLiteral("São Paulo"), QVariant(), 99999.999,
+         1234.0, QStringLiteral("A")},
+        {qlonglong(0), 105.0, QStringLiteral("Épsilon"), QStringLiteral("Santos"), dia(3, 5, 10, 30),
+         QVariant(), QVariant(), QStringLiteral("C")},
+        {qlonglong(0), 106.0, QStringLiteral("zeta"), QStringLiteral("Campinas"), dia(3), 5.0, 3.0,
+         QStringLiteral("A")},
     };
     return db::Result(campos, linhas);
 }
@@ -83,7 +94,8 @@ protected:
         const QModelIndex index = grid.viewIndex(row, campo);
         ASSERT_TRUE(index.isValid());
         grid.view()->scrollTo(index);
-        QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, grid.view()->visualRect(index).center());
+        QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {},
+                          grid.view()->visualRect(index).center());
     }
 
     DataGrid grid;
@@ -96,21 +108,37 @@ TEST(GridFormats, MasksWithTheWorkstationsSeparators) {
         const char* esperado;
     };
     const Caso casos[] = {
-        {1234.5, "##,##0.00", "1.234,50"},  {99999.999, "##,##0.00", "100.000,00"}, {0.25, "##,##0.00", "0,25"},
-        {-1234.5, "##,##0.00", "-1.234,50"}, {-0.001, "##,##0.00", "0,00"},        {1234, "##,##0", "1.234"},
-        {1234567, "##,##0", "1.234.567"},    {2.6, "##,##0", "3"},                  {1234, "Total:,0", "Total:1.234"},
-        {5, "Total:,0", "Total:5"},          {1234, "##0", "1234"},                 {0.5, "#.##", ",5"},
-        {1.5, "0.0#", "1,5"},                {1.25, "0.0#", "1,25"},                {7, "000", "007"},
-        {2.5, "", "2,5"},                    {3, "", "3"},                          {-2, "0;(0)", "(2)"},
-        {0, "0.00;-0.00;zero", "zero"},      {12.5, "\"R$ \"#,##0.00", "R$ 12,50"},
+        {1234.5, "##,##0.00", "1.234,50"},
+        {99999.999, "##,##0.00", "100.000,00"},
+        {0.25, "##,##0.00", "0,25"},
+        {-1234.5, "##,##0.00", "-1.234,50"},
+        {-0.001, "##,##0.00", "0,00"},
+        {1234, "##,##0", "1.234"},
+        {1234567, "##,##0", "1.234.567"},
+        {2.6, "##,##0", "3"},
+        {1234, "Total:,0", "Total:1.234"},
+        {5, "Total:,0", "Total:5"},
+        {1234, "##0", "1234"},
+        {0.5, "#.##", ",5"},
+        {1.5, "0.0#", "1,5"},
+        {1.25, "0.0#", "1,25"},
+        {7, "000", "007"},
+        {2.5, "", "2,5"},
+        {3, "", "3"},
+        {-2, "0;(0)", "(2)"},
+        {0, "0.00;-0.00;zero", "zero"},
+        {12.5, "\"R$ \"#,##0.00", "R$ 12,50"},
     };
     for (const Caso& caso : casos)
-        EXPECT_EQ(formatWithMask(caso.valor, QString::fromUtf8(caso.mascara)), QString::fromUtf8(caso.esperado))
+        EXPECT_EQ(formatWithMask(caso.valor, QString::fromUtf8(caso.mascara)),
+                  QString::fromUtf8(caso.esperado))
             << caso.mascara << " " << caso.valor;
     EXPECT_EQ(formatDateWithMask(dia(2), {}), QStringLiteral("02/05/2024"));
     EXPECT_EQ(formatDateWithMask(dia(2, 5, 9, 5), {}), QStringLiteral("02/05/2024 09:05:00"));
-    EXPECT_EQ(formatDateWithMask(dia(2, 5, 9, 5), QStringLiteral("dd/mm/yyyy hh:nn")), QStringLiteral("02/05/2024 09:05"));
-    EXPECT_EQ(formatDateWithMask(dia(2, 5, 9, 5), QStringLiteral("dd/mm/yy hh:mm")), QStringLiteral("02/05/24 09:05"));
+    EXPECT_EQ(formatDateWithMask(dia(2, 5, 9, 5), QStringLiteral("dd/mm/yyyy hh:nn")),
+              QStringLiteral("02/05/2024 09:05"));
+    EXPECT_EQ(formatDateWithMask(dia(2, 5, 9, 5), QStringLiteral("dd/mm/yy hh:mm")),
+              QStringLiteral("02/05/24 09:05"));
 }
 
 TEST_F(DataGridTest, ShowsCaptionsFormatsAndDates) {
@@ -125,17 +153,20 @@ TEST_F(DataGridTest, ShowsCaptionsFormatsAndDates) {
     EXPECT_EQ(m.displayText(linhaDoPedido(104), 4), QString()); // null
     EXPECT_EQ(m.displayText(linhaDoPedido(105), 5), QString());
     EXPECT_EQ(m.data(m.index(0, 5), Qt::DisplayRole).toString(), QStringLiteral("1.234,50"));
-    EXPECT_EQ(m.data(m.index(0, 5), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
-    EXPECT_EQ(m.data(m.index(0, 2), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
+    EXPECT_EQ(m.data(m.index(0, 5), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+              int(Qt::AlignRight));
+    EXPECT_EQ(m.data(m.index(0, 2), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+              int(Qt::AlignLeft));
 
     // The hidden column is in the model (readable) but not among the visible ones.
     EXPECT_EQ(m.value(linhaDoPedido(102), QStringLiteral("situacao")).toString(), QStringLiteral("C"));
     QStringList visiveis;
     for (const GridColumn& c : grid.visibleColumns())
         visiveis << c.field;
-    EXPECT_EQ(visiveis, (QStringList{campoTick, QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("RAZAO_SOCIAL"),
-                                     QStringLiteral("CIDADE"), QStringLiteral("DATA_EMISSAO"),
-                                     QStringLiteral("TOTAL_PESO"), QStringLiteral("TOTAL_QTDE")}));
+    EXPECT_EQ(visiveis,
+              (QStringList{campoTick, QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("RAZAO_SOCIAL"),
+                           QStringLiteral("CIDADE"), QStringLiteral("DATA_EMISSAO"),
+                           QStringLiteral("TOTAL_PESO"), QStringLiteral("TOTAL_QTDE")}));
     EXPECT_TRUE(grid.view()->isColumnHidden(7));
     EXPECT_EQ(grid.columnWidth(QStringLiteral("SITUACAO")), 0);
 }
@@ -262,8 +293,9 @@ TEST_F(DataGridTest, DisplayOrderWithSortFilterAndGroupsWalksOnlyWhatIsShown) {
     for (const DataGrid::Line& line : grid.displayedLines())
         if (line.row < 0)
             grupos << line.groupText;
-    EXPECT_EQ(grupos, (QStringList{QStringLiteral("Cidade: Campinas (3)"), QStringLiteral("Cidade: Santos (1)"),
-                                   QStringLiteral("Cidade: São Paulo (1)")}));
+    EXPECT_EQ(grupos,
+              (QStringList{QStringLiteral("Cidade: Campinas (3)"), QStringLiteral("Cidade: Santos (1)"),
+                           QStringLiteral("Cidade: São Paulo (1)")}));
     EXPECT_EQ(grid.displayedLines().size(), 8);
 
     // A sort on the grouped column turns the groups around; rows of equal value keep the order
@@ -329,7 +361,8 @@ TEST_F(DataGridTest, SelectionWalkTicksOnlyTheRowsThatPassTheFilter) {
 
 TEST_F(DataGridTest, FooterCountsAndSumsWhatIsShown) {
     mostra();
-    grid.setFooterSummary(QStringLiteral("SEQUENCIAL_PEDIDO"), DataGrid::Summary::Count, QStringLiteral("Total:,0"));
+    grid.setFooterSummary(QStringLiteral("SEQUENCIAL_PEDIDO"), DataGrid::Summary::Count,
+                          QStringLiteral("Total:,0"));
     grid.setFooterSummary(QStringLiteral("TOTAL_PESO"), DataGrid::Summary::Sum, QStringLiteral("%1"));
     grid.setFooterSummary(QStringLiteral("TOTAL_QTDE"), DataGrid::Summary::Sum, QStringLiteral("Vol.: %1"));
     EXPECT_TRUE(grid.isFooterVisible());
@@ -365,8 +398,9 @@ int pixelsVermelhos(const QImage& image, const QRect& area) {
 TEST_F(DataGridTest, RowColoursButSelectedRowsKeepTheSelectionColours) {
     mostra();
     grid.model()->setRowTextColor([this](int row) {
-        return grid.model()->value(row, QStringLiteral("SITUACAO")).toString() == QLatin1String("C") ? QColor(Qt::red)
-                                                                                                       : QColor();
+        return grid.model()->value(row, QStringLiteral("SITUACAO")).toString() == QLatin1String("C")
+                   ? QColor(Qt::red)
+                   : QColor();
     });
     const GridModel& m = *grid.model();
     EXPECT_EQ(m.data(m.index(linhaDoPedido(102), 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
@@ -450,7 +484,8 @@ TEST_F(DataGridDatabase, TicksNeverReachTheDatabase) {
     DataGrid grid;
     grid.setColumns({{QStringLiteral("SELECIONADO"), QString(), true, QString(), true},
                      {QStringLiteral("PEDIDO"), QStringLiteral("Pedido")}});
-    grid.setRows(db.query(QStringLiteral("select pedido, selecionado from public.grade_teste order by pedido")));
+    grid.setRows(
+        db.query(QStringLiteral("select pedido, selecionado from public.grade_teste order by pedido")));
     grid.resize(300, 200);
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
@@ -466,8 +501,9 @@ TEST_F(DataGridDatabase, TicksNeverReachTheDatabase) {
 TEST(DataGridVolume, FiftyThousandRowsStayQuick) {
     QList<QVariantList> linhas;
     linhas.reserve(50000);
-    const QStringList cidades = {QStringLiteral("Campinas"), QStringLiteral("Santos"), QStringLiteral("São Paulo"),
-                                 QStringLiteral("Sorocaba"), QStringLiteral("Jundiaí")};
+    const QStringList cidades = {QStringLiteral("Campinas"), QStringLiteral("Santos"),
+                                 QStringLiteral("São Paulo"), QStringLiteral("Sorocaba"),
+                                 QStringLiteral("Jundiaí")};
     for (int i = 0; i < 50000; ++i)
         linhas.append({qlonglong(0), double(100000 + i), QStringLiteral("Cliente %1").arg(i % 977),
                        cidades[i % cidades.size()], dia(1 + i % 28), double((i * 37) % 10007) / 7.0,
@@ -516,11 +552,13 @@ TEST(DataGridVolume, FiftyThousandRowsStayQuick) {
 
 // A picture of a grid with a tick column, an active filter and a footer, for the eye.
 TEST_F(DataGridTest, Screenshot) {
-    grid.setFooterSummary(QStringLiteral("SEQUENCIAL_PEDIDO"), DataGrid::Summary::Count, QStringLiteral("Total:,0"));
+    grid.setFooterSummary(QStringLiteral("SEQUENCIAL_PEDIDO"), DataGrid::Summary::Count,
+                          QStringLiteral("Total:,0"));
     grid.setFooterSummary(QStringLiteral("TOTAL_PESO"), DataGrid::Summary::Sum, {});
     grid.model()->setRowTextColor([this](int row) {
-        return grid.model()->value(row, QStringLiteral("SITUACAO")).toString() == QLatin1String("C") ? QColor(Qt::red)
-                                                                                                       : QColor();
+        return grid.model()->value(row, QStringLiteral("SITUACAO")).toString() == QLatin1String("C")
+                   ? QColor(Qt::red)
+                   : QColor();
     });
     grid.model()->setValue(linhaDoPedido(102), campoTick, qlonglong(1));
     grid.setFilter(QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("a"));

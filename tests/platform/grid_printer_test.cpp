@@ -1,13 +1,13 @@
 // The grid printer: page set-up, the preview window and what lands on paper, read back from a PDF
 // with poppler's pdftotext and pdfinfo.
-#include "platform/data_grid_widget.h"
-#include "platform/grid_printer.h"
+#include "platform/grid/data_grid_widget.h"
+#include "platform/grid/grid_printer.h"
 
+#include <QFileInfo>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QFileInfo>
-#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -20,14 +20,16 @@ QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromLocal8Bit(process.readAllStandardError()));
+        return QStringLiteral("<%1 failed: %2>")
+            .arg(program, QString::fromLocal8Bit(process.readAllStandardError()));
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 QString pdfText(const QString& path, int page = 0) {
     QStringList arguments = {QStringLiteral("-layout")};
     if (page > 0)
-        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+                  << QString::number(page);
     return run(QStringLiteral("pdftotext"), arguments << path << QStringLiteral("-"));
 }
 
@@ -35,12 +37,13 @@ class GridPrinterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         grid.setObjectName(QStringLiteral("cxGridInconsistentes"));
-        grid.setColumns({{QStringLiteral("SELECIONADO"), QString(), true, QString(), true},
-                         {QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("Pedido")},
-                         {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Razão Social")},
-                         {QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão")},
-                         {QStringLiteral("TOTAL_PESO"), QStringLiteral("Peso"), true, QStringLiteral("##,##0.00")},
-                         {QStringLiteral("SITUACAO"), QStringLiteral("Situação"), false}});
+        grid.setColumns(
+            {{QStringLiteral("SELECIONADO"), QString(), true, QString(), true},
+             {QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("Pedido")},
+             {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Razão Social")},
+             {QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão")},
+             {QStringLiteral("TOTAL_PESO"), QStringLiteral("Peso"), true, QStringLiteral("##,##0.00")},
+             {QStringLiteral("SITUACAO"), QStringLiteral("Situação"), false}});
         linhas(3);
         grid.resize(800, 300);
     }
@@ -48,7 +51,8 @@ protected:
         QList<QVariantList> rows;
         for (int i = 0; i < quantas; ++i)
             rows.append({i == 1 ? 1.0 : 0.0, double(500 + i), QStringLiteral("Cliente número %1").arg(i),
-                         QDateTime(QDate(2024, 5, 1 + i % 28), QTime(0, 0)), 1234.5 + i, QStringLiteral("A")});
+                         QDateTime(QDate(2024, 5, 1 + i % 28), QTime(0, 0)), 1234.5 + i,
+                         QStringLiteral("A")});
         grid.setRows(db::Result({QStringLiteral("SELECIONADO"), QStringLiteral("SEQUENCIAL_PEDIDO"),
                                  QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("DATA_EMISSAO"),
                                  QStringLiteral("TOTAL_PESO"), QStringLiteral("SITUACAO")},
@@ -78,7 +82,8 @@ TEST_F(GridPrinterTest, TheConsolesSetUpA4LandscapeWithItsMargins) {
 }
 
 TEST_F(GridPrinterTest, PdfHoldsTheTitleHeadingsRowsAndFooter) {
-    grid.setFooterSummary(QStringLiteral("SEQUENCIAL_PEDIDO"), DataGrid::Summary::Count, QStringLiteral("Total:,0"));
+    grid.setFooterSummary(QStringLiteral("SEQUENCIAL_PEDIDO"), DataGrid::Summary::Count,
+                          QStringLiteral("Total:,0"));
     grid.setFilter(QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("1")); // "número 1" only
     GridPrintOptions options;
     options.title = QStringLiteral("Pedidos Inconsistentes");
@@ -88,11 +93,13 @@ TEST_F(GridPrinterTest, PdfHoldsTheTitleHeadingsRowsAndFooter) {
     const QString info = run(QStringLiteral("pdfinfo"), {path});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
     // A4 landscape: 842 x 595 points.
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12]\\.?\\d* x 595\\.?\\d* pts \\(A4\\)"))))
+    EXPECT_TRUE(info.contains(
+        QRegularExpression(QStringLiteral("Page size:\\s+84[12]\\.?\\d* x 595\\.?\\d* pts \\(A4\\)"))))
         << info.toStdString();
     const QString text = pdfText(path);
-    for (const char* expected : {"Pedidos Inconsistentes", "Pedido", "Razão Social", "Emissão", "Peso",
-                                 "Cliente número 1", "501", "02/05/2024", "1.235,50", "Total:1", "Página 1 de 1"})
+    for (const char* expected :
+         {"Pedidos Inconsistentes", "Pedido", "Razão Social", "Emissão", "Peso", "Cliente número 1", "501",
+          "02/05/2024", "1.235,50", "Total:1", "Página 1 de 1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Cliente número 0"))) << "filtered out";
     EXPECT_FALSE(text.contains(QStringLiteral("Situação"))) << "a hidden column";
@@ -105,7 +112,8 @@ TEST_F(GridPrinterTest, LongListsBreakIntoPagesWithTheHeadingsOnEach) {
     const QString path = dir.filePath(QStringLiteral("long.pdf"));
     const int pages = GridPrinter(grid).printToPdf(path);
     EXPECT_GT(pages, 2);
-    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {path}).contains(QStringLiteral("Pages:           %1").arg(pages)));
+    EXPECT_TRUE(
+        run(QStringLiteral("pdfinfo"), {path}).contains(QStringLiteral("Pages:           %1").arg(pages)));
     const QString first = pdfText(path, 1);
     const QString last = pdfText(path, pages);
     EXPECT_TRUE(first.contains(QStringLiteral("Razão Social")));
@@ -130,7 +138,8 @@ TEST_F(GridPrinterTest, PageForTheEye) {
     linhas(30);
     grid.model()->setValue(1, QStringLiteral("SELECIONADO"), 1.0);
     grid.model()->setRowTextColor([](int row) { return row % 7 == 3 ? QColor(Qt::red) : QColor(); });
-    grid.setFooterSummary(QStringLiteral("SEQUENCIAL_PEDIDO"), DataGrid::Summary::Count, QStringLiteral("Total:,0"));
+    grid.setFooterSummary(QStringLiteral("SEQUENCIAL_PEDIDO"), DataGrid::Summary::Count,
+                          QStringLiteral("Total:,0"));
     grid.setFooterSummary(QStringLiteral("TOTAL_PESO"), DataGrid::Summary::Sum, {});
     grid.setGroupBy(QStringLiteral("SITUACAO"));
     GridPrintOptions options;

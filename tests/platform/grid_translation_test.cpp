@@ -1,5 +1,5 @@
 #include "host/data_module_library.h"
-#include "platform/grid_translation.h"
+#include "platform/grid/grid_translation.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/grid_group_model.h"
+#include "platform/grid/grid_group_model.h"
 
 #include <QBrush>
 #include <QFont>
@@ -58,7 +58,8 @@ void GridGroupModel::rebuild() {
         keys[row] = grid->cellValue(source_->mapToSource(source_->index(row, 0)).row(), groupColumn_);
         order[row] = row;
     }
-    const bool descending = source_->sortColumn() == groupColumn_ && source_->sortOrder() == Qt::DescendingOrder;
+    const bool descending =
+        source_->sortColumn() == groupColumn_ && source_->sortOrder() == Qt::DescendingOrder;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         const int c = source_->compareValues(keys[a], keys[b]);
         return descending ? c > 0 : c < 0;
@@ -142,8 +143,8 @@ void GridGroupModel::sourceDataChanged(const QModelIndex& topLeft, const QModelI
         return;
     }
     if (!isGrouped()) {
-        emit dataChanged(index(topLeft.row(), topLeft.column()), index(bottomRight.row(), bottomRight.column()),
-                         roles);
+        emit dataChanged(index(topLeft.row(), topLeft.column()),
+                         index(bottomRight.row(), bottomRight.column()), roles);
         return;
     }
     if (bottomRight.row() - topLeft.row() < 64) {
@@ -185,9 +186,10 @@ QString GridGroupModel::groupText(int group) const {
     const Group& g = groups_[group];
     const int sourceRow = source_->mapToSource(source_->index(g.rows.first(), 0)).row();
     const QString caption = grid->columns().value(groupColumn_).caption;
-    QString shown = grid->columns().value(groupColumn_).checkBox
-                        ? (grid->isChecked(sourceRow, groupColumn_) ? QStringLiteral("1") : QStringLiteral("0"))
-                        : grid->displayText(sourceRow, groupColumn_);
+    QString shown =
+        grid->columns().value(groupColumn_).checkBox
+            ? (grid->isChecked(sourceRow, groupColumn_) ? QStringLiteral("1") : QStringLiteral("0"))
+            : grid->displayText(sourceRow, groupColumn_);
     return QStringLiteral("%1: %2 (%3)").arg(caption, shown).arg(g.rows.size());
 }
 

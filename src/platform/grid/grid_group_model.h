@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/grid_sort_filter_model.h"
+#include "platform/grid/grid_sort_filter_model.h"
 
 #include <QAbstractProxyModel>
 #include <QList>
@@ -69,7 +69,8 @@ private:
     int findGroup(const QVariant& key) const;
     void beginLayout();
     void endLayout();
-    void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
+    void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                           const QList<int>& roles);
 
     GridSortFilterModel* source_;
     int groupColumn_ = -1;

@@ -1,4 +1,4 @@
-#include "platform/grid_translation.h"
+#include "platform/grid/grid_translation.h"
 
 #include <QFile>
 #include <QHash>

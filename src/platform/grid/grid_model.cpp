@@ -1,4 +1,4 @@
-#include "platform/grid_model.h"
+#include "platform/grid/grid_model.h"
 
 #include "platform/format_settings.h"
 
@@ -379,7 +379,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             return QVariant(Qt::AlignCenter);
         Qt::Alignment alignment = column.alignment;
         if (!(alignment & Qt::AlignHorizontal_Mask))
-            alignment |= isNumericValue(cellValue(index.row(), index.column())) ? Qt::AlignRight : Qt::AlignLeft;
+            alignment |=
+                isNumericValue(cellValue(index.row(), index.column())) ? Qt::AlignRight : Qt::AlignLeft;
         if (!(alignment & Qt::AlignVertical_Mask))
             alignment |= Qt::AlignVCenter;
         return QVariant(alignment);

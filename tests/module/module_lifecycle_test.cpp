@@ -1,14 +1,16 @@
 #include "console/integracao_pedidos_roteirizacao_window.h"
 #include "host/data_module_library.h"
 #include "host/erro_dialog.h"
-#include "host/module_lifecycle.h"
+#include "module/module_lifecycle.h"
 #include "platform/workstation_clock.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <libpq-fe.h>
 
 namespace {
@@ -145,6 +147,27 @@ TEST_F(ModuleLifecycle, OwnConnectionRunsTheAfterConnectSteps) {
         EXPECT_TRUE(module.Database1.ownsConnection());
     }
     db.executeScript(QStringLiteral("drop role %1").arg(role));
+}
+
+// The library is loaded from a constructor: an error escaping there would end the host's process.
+TEST_F(ModuleLifecycle, AnUnreadableTranslationFileFailsTheLoadCleanlyAndTheFirstCallTellsWhy) {
+    modulo::LibExit(); // loaded by SetUp from the test program's folder
+    QTemporaryDir pasta;
+    // A folder by the file's name exists but cannot be read as a file.
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("traducaodevexpress.ini")));
+    ScriptedInteraction script;
+    EXPECT_NO_THROW(modulo::carrega(pasta.path()));
+    EXPECT_TRUE(script.messages.isEmpty()); // nothing is shown while the host loads us
+
+    modulo::DBSync(host);
+    const QStringList erros = script.texts(UserInteraction::Kind::Error);
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros.first().startsWith(QStringLiteral("Não foi possível ler ")));
+    EXPECT_TRUE(erros.first().contains(QStringLiteral("traducaodevexpress.ini")));
+    // Told once; the module goes on working with the grid's own captions.
+    modulo::DBSync(host);
+    EXPECT_EQ(script.messages.size(), 1);
+    EXPECT_EQ(DataModule_Library->Database1.handle(), host);
 }
 
 TEST(ModuleExports, ExactlyTheThreeEntryPoints) {

@@ -19,11 +19,11 @@ struct GridPrintOptions {
     QPageSize::PageSizeId paper = QPageSize::A4;
     QPageLayout::Orientation orientation = QPageLayout::Landscape;
     QMarginsF marginsMm{12.7, 12.7, 12.7, 12.7}; // left, top, right, bottom
-    double headerMm = 6.35;                       // page header: from the top edge to the band
-    double footerMm = 6.35;                       // page footer: from the bottom edge to the band
-    bool shadeHeadings = true;                    // grey background under the column headings
-    bool fitToPageWidth = true;                   // columns scaled to the printable width
-    QString title;                                // in the page header of every page; empty: none
+    double headerMm = 6.35;                      // page header: from the top edge to the band
+    double footerMm = 6.35;                      // page footer: from the bottom edge to the band
+    bool shadeHeadings = true;                   // grey background under the column headings
+    bool fitToPageWidth = true;                  // columns scaled to the printable width
+    QString title;                               // in the page header of every page; empty: none
     double fontPoints = 8;
 };
 

@@ -1,8 +1,8 @@
-#include "platform/grid_printer.h"
+#include "platform/grid/grid_printer.h"
 
-#include "platform/data_grid_widget.h"
 #include "platform/format_settings.h"
-#include "platform/grid_translation.h"
+#include "platform/grid/data_grid_widget.h"
+#include "platform/grid/grid_translation.h"
 #include "platform/workstation_clock.h"
 
 #include <QApplication>
@@ -53,8 +53,8 @@ std::shared_ptr<const Content> snapshot(const DataGrid& grid) {
     QList<int> logical;
     for (const GridColumn& column : grid.visibleColumns()) {
         const int width = grid.columnWidth(column.field);
-        content->columns.append({column.caption, double(width > 0 ? width : (column.checkBox ? 26 : 80)),
-                                 column.checkBox});
+        content->columns.append(
+            {column.caption, double(width > 0 ? width : (column.checkBox ? 26 : 80)), column.checkBox});
         logical.append(model.columnOf(column.field));
     }
     for (const DataGrid::Line& line : grid.displayedLines()) {
@@ -160,8 +160,8 @@ void drawTick(QPainter& painter, const QRectF& cell, bool ticked, double size) {
     painter.restore();
 }
 
-void drawPage(QPainter& painter, const Content& content, const GridPrintOptions& options, const PageGeometry& g,
-              int page) {
+void drawPage(QPainter& painter, const Content& content, const GridPrintOptions& options,
+              const PageGeometry& g, int page) {
     const QFont font = printFont(options);
     QFont bold = font;
     bold.setBold(true);
@@ -242,7 +242,8 @@ void drawPage(QPainter& painter, const Content& content, const GridPrintOptions&
                 drawTick(painter, cell, line.ticks[c] == 1, metrics.height() * 0.7);
             } else {
                 painter.setPen(line.colour.isValid() ? line.colour : QColor(Qt::black));
-                const Qt::Alignment horizontal = line.alignments.value(c) ? line.alignments.value(c) : Qt::AlignLeft;
+                const Qt::Alignment horizontal =
+                    line.alignments.value(c) ? line.alignments.value(c) : Qt::AlignLeft;
                 painter.drawText(textRect(cell), horizontal | Qt::AlignVCenter,
                                  elided(line.texts.value(c), textRect(cell), metrics));
             }
@@ -297,7 +298,8 @@ int GridPrinter::printToPdf(const QString& path) const {
     try {
         return print(printer);
     } catch (const std::runtime_error&) {
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path).toStdString());
     }
 }
 

@@ -1,4 +1,4 @@
-#include "host/module_lifecycle.h"
+#include "module/module_lifecycle.h"
 
 #include "console/integracao_pedidos_roteirizacao_window.h"
 #include "host/data_module_library.h"
@@ -12,21 +12,52 @@
 #include <QApplication>
 #include <QPointer>
 #include <memory>
+#include <stdexcept>
+#include <utility>
 
 QPointer<TF_IntegracaoPedidosRoteirizacao> F_IntegracaoPedidosRoteirizacao;
+
+namespace {
+
+// The library is loaded from a constructor: an error escaping there would end the host's process.
+// It is kept and told at the first call of an export instead.
+QString& erroDeCarga() {
+    static QString texto;
+    return texto;
+}
+
+void informaErroDeCarga() {
+    if (erroDeCarga().isEmpty())
+        return;
+    const QString texto = std::exchange(erroDeCarga(), QString());
+    mostraErro(texto);
+}
+
+} // namespace
 
 namespace modulo {
 
 void carrega() {
+    if (QCoreApplication::instance())
+        carrega(QCoreApplication::applicationDirPath());
+}
+
+void carrega(const QString& pastaExecutavel) {
     if (DataModule_Library || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     F_Erro = new TF_Erro();
     DataModule_Library = new TDataModule_Library();
-    DataModule_Library->DataModuleCreate(QCoreApplication::applicationDirPath());
+    try {
+        DataModule_Library->DataModuleCreate(pastaExecutavel);
+    } catch (const std::exception& erro) {
+        // The grid keeps its built-in captions.
+        erroDeCarga() = QString::fromUtf8(erro.what());
+    }
 }
 
 void DBSync(pg_conn* handle) {
     carrega();
+    informaErroDeCarga();
     setExceptionHandler([](const QString& text) {
         if (F_Erro)
             F_Erro->Translate(text);
@@ -46,6 +77,7 @@ void DBSync(pg_conn* handle) {
 
 void abreConsole(bool modal) {
     carrega();
+    informaErroDeCarga();
     auto* console = new TF_IntegracaoPedidosRoteirizacao(DataModule_Library->Database1);
     F_IntegracaoPedidosRoteirizacao = console;
     if (!modal) {
@@ -70,6 +102,7 @@ void LibExit() {
     TDataModule_Library* dataModule = DataModule_Library;
     DataModule_Library = nullptr;
     delete dataModule;
+    erroDeCarga().clear();
     setExceptionHandler({});
 }
 

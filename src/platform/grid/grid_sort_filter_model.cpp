@@ -1,4 +1,4 @@
-#include "platform/grid_sort_filter_model.h"
+#include "platform/grid/grid_sort_filter_model.h"
 
 #include <QDateTime>
 
