@@ -168,13 +168,16 @@ protected:
 
     // The names a file of this export may have: the server's date and time at the start of the
     // transaction and every second since.
-    QStringList nomesPossiveis(const QString& prefixo, const QString& extensao) {
-        const QDateTime inicio = escalar(db, QStringLiteral("SELECT localtimestamp(0)")).toDateTime();
-        const QDateTime agora =
-            escalar(db, QStringLiteral("SELECT date_trunc('second', clock_timestamp())::timestamp"))
-                .toDateTime();
+    QDateTime agoraServidor() {
+        return escalar(db, QStringLiteral("SELECT date_trunc('second', clock_timestamp())::timestamp"))
+            .toDateTime();
+    }
+
+    // The names the export may have taken from the server's clock since `inicio`.
+    QStringList nomesPossiveis(const QString& prefixo, const QString& extensao, const QDateTime& inicio) {
+        const QDateTime agora = agoraServidor();
         QStringList nomes;
-        for (QDateTime t = inicio; t <= agora.addSecs(1); t = t.addSecs(1))
+        for (QDateTime t = inicio; t <= agora; t = t.addSecs(1))
             nomes << prefixo + t.toString(QStringLiteral("ddMMyyyy_HHmmss")) + extensao;
         return nomes;
     }
@@ -219,14 +222,15 @@ TEST_F(LayoutRoteirizadorGenericoTest, WritesCliAndPedFromTheTickedRowsInDisplay
     ScriptedInteraction interacao;
     ExportacaoRemessa exportacao(db, progresso, parametros);
 
+    const QDateTime inicio = agoraServidor();
     EXPECT_TRUE(exportacao.geraArquivosRemessa({lista, {2, 0, 1, 3}}));
 
     const QString ped = arquivo(QStringLiteral("PED"));
     const QString cli = arquivo(QStringLiteral("CLI"));
     ASSERT_FALSE(ped.isEmpty());
     ASSERT_FALSE(cli.isEmpty());
-    EXPECT_TRUE(
-        nomesPossiveis(QStringLiteral("PED"), QStringLiteral(".txt")).contains(QFileInfo(ped).fileName()));
+    EXPECT_TRUE(nomesPossiveis(QStringLiteral("PED"), QStringLiteral(".txt"), inicio)
+                    .contains(QFileInfo(ped).fileName()));
     EXPECT_EQ(QFileInfo(cli).fileName().mid(3), QFileInfo(ped).fileName().mid(3));
     EXPECT_EQ(arquivosGravados().size(), 2);
 
@@ -438,14 +442,15 @@ TEST_F(LayoutVisilogTest, GerarWritesBothWorkbooksAndBooksOnlyTheClientsVisilogM
     ScriptedInteraction interacao;
     ExportacaoRemessa exportacao(db, progresso, parametros);
 
+    const QDateTime inicio = agoraServidor();
     EXPECT_TRUE(exportacao.geraArquivosRemessa({lista, {2, 0, 1, 3}}));
 
     const QString ped = arquivo(QStringLiteral("PED"));
     const QString cli = arquivo(QStringLiteral("CLI"));
     ASSERT_FALSE(ped.isEmpty());
     ASSERT_FALSE(cli.isEmpty());
-    EXPECT_TRUE(
-        nomesPossiveis(QStringLiteral("PED"), QStringLiteral(".xls")).contains(QFileInfo(ped).fileName()));
+    EXPECT_TRUE(nomesPossiveis(QStringLiteral("PED"), QStringLiteral(".xls"), inicio)
+                    .contains(QFileInfo(ped).fileName()));
 
     const QList<planilha::Folha> pedidos = planilha::leXls(ped);
     ASSERT_EQ(pedidos.size(), 1);
