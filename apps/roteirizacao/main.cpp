@@ -272,6 +272,8 @@ private:
             exportacao.reenviaArquivosRemessa(lista);
         else
             exportacao.geraArquivosRemessa(lista);
+        for (const QString& arquivo : exportacao.arquivosGerados())
+            imprime(arquivo);
         return interacao_.houveErro ? Falhou : Feito;
     }
 

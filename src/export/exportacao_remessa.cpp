@@ -4,6 +4,7 @@
 #include "host/clausula_in.h"
 #include "platform/user_interaction.h"
 
+#include <QFileInfo>
 #include <cmath>
 
 namespace {
@@ -105,4 +106,9 @@ bool ExportacaoRemessa::preparaPedidosExportacao(const db::Result& pedidos) cons
 void ExportacaoRemessa::gravaPedidoIntegracao(const QList<PedidoIntegracao>& registros,
                                               const QString& nomeArquivo) {
     ::gravaPedidoIntegracao(database_, registros, nomeArquivo, [this] { listasAlteradas_ = true; });
+}
+
+void ExportacaoRemessa::registraArquivo(const QString& caminho) {
+    if (!caminho.isEmpty() && QFileInfo::exists(caminho) && !arquivosGerados_.contains(caminho))
+        arquivosGerados_.append(caminho);
 }

@@ -5,6 +5,7 @@
 #include "platform/progress.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // What "&Gerar" does with the ticked orders of the console's lists, for the company's routing layout
@@ -44,9 +45,15 @@ public:
     // The bookkeeping of the exported orders; marks the lists for a new search as it goes.
     void gravaPedidoIntegracao(const QList<PedidoIntegracao>& registros, const QString& nomeArquivo);
 
+    // The files the export created (full paths), in the order they were written. An empty path
+    // or one that was never created is not kept.
+    void registraArquivo(const QString& caminho);
+    const QStringList& arquivosGerados() const { return arquivosGerados_; }
+
 private:
     db::Database& database_;
     Progress& progresso_;
     const db::Result parametros_;
     bool listasAlteradas_ = false;
+    QStringList arquivosGerados_;
 };

@@ -30,11 +30,13 @@ bool LayoutPathfind::exportaArquivos(ExportacaoRemessa& exportacao, const ListaP
     const QString diretorio = exportacao.diretorioExportacao();
     const double empresa = exportacao.codigoEmpresa();
     // Each writer reports its own failure; the next one and the bookkeeping still run.
-    geraRemessaCliente(database, progresso, diretorio, empresa, qryRemessaCliente());
-    geraRemessaProduto(database, progresso, diretorio, empresa, ModoRemessaProduto::Exportacao,
-                       qryRemessaProduto());
+    exportacao.registraArquivo(
+        geraRemessaCliente(database, progresso, diretorio, empresa, qryRemessaCliente()));
+    exportacao.registraArquivo(geraRemessaProduto(database, progresso, diretorio, empresa,
+                                                  ModoRemessaProduto::Exportacao, qryRemessaProduto()));
     const QString arquivoPedidos = geraRemessaPedido(database, progresso, diretorio, empresa,
                                                      qryRemessaPedido(), qryRemessaItensPedido());
+    exportacao.registraArquivo(arquivoPedidos);
     exportacao.gravaPedidoIntegracao(registros, arquivoPedidos);
     return true;
 }

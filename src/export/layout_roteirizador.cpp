@@ -2,6 +2,9 @@
 
 #include "export/exportacao_remessa.h"
 #include "export/layout_pathfind.h"
+#include "export/layout_roadnet.h"
+#include "export/layout_roteirizador_generico.h"
+#include "export/layout_visilog.h"
 #include "platform/user_interaction.h"
 
 bool LayoutRoteirizador::geraArquivosRemessa(ExportacaoRemessa& exportacao, const ListaPedidos&) const {
@@ -22,12 +25,12 @@ bool LayoutRoteirizador::exportacaoIndisponivel(ExportacaoRemessa& exportacao) c
 
 const LayoutRoteirizador* layoutRoteirizador(int codigo) {
     // Replace an entry by the routing program's own class when its export is written.
-    static const LayoutRoteirizador roteirizador(1, QStringLiteral("Integração Pedidos Roteirizador"), {});
-    static const LayoutRoteirizador visilog(2, QStringLiteral("Integração Pedidos - Visilog"), {true, false});
+    static const LayoutRoteirizadorGenerico roteirizador;
+    static const LayoutVisilog visilog;
     static const LayoutPathfind pathfind;
     static const LayoutRoteirizador ravex(4, QStringLiteral("Integração Pedidos Ravex 2.0"),
                                           {true, true, true});
-    static const LayoutRoteirizador roadnet(5, QStringLiteral("Integração Pedidos Roadnet"), {true, true});
+    static const LayoutRoadnet roadnet;
     static const LayoutRoteirizador* const layouts[] = {&roteirizador, &visilog, &pathfind, &ravex, &roadnet};
     for (const LayoutRoteirizador* layout : layouts) {
         if (layout->codigo() == codigo)

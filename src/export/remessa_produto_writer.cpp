@@ -24,8 +24,8 @@ QString registroProduto(const db::Result& linhas, int linha) {
 
 } // namespace
 
-void geraRemessaProduto(db::Database& database, Progress& progresso, const QString& diretorio,
-                        double codigoEmpresa, ModoRemessaProduto modo, const ConsultaRemessa& consulta) {
+QString geraRemessaProduto(db::Database& database, Progress& progresso, const QString& diretorio,
+                           double codigoEmpresa, ModoRemessaProduto modo, const ConsultaRemessa& consulta) {
     ConsultaRemessa produtos = consulta;
     // The initial load's query selects by product family and group, not by company.
     if (modo == ModoRemessaProduto::Exportacao)
@@ -36,5 +36,5 @@ void geraRemessaProduto(db::Database& database, Progress& progresso, const QStri
             "Não foi possível gerar o arquivo de remessa para produtos! \rOcorreu o seguinte erro: "),
         modo == ModoRemessaProduto::CargaInicial ? QStringLiteral("Arquivo gerado com sucesso!") : QString(),
         true};
-    gravaArquivoRemessa(database, progresso, diretorio, produtos, arquivo, registroProduto);
+    return gravaArquivoRemessa(database, progresso, diretorio, produtos, arquivo, registroProduto);
 }

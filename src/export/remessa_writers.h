@@ -20,8 +20,26 @@ QString geraRemessaClienteRoadnet(db::Database& database, Progress& progresso, c
 
 enum class ModoRemessaProduto { Exportacao = 0, CargaInicial = 1 };
 // REMESSA_PRODUTO, 153 characters a line. The company is bound only when exporting orders.
-void geraRemessaProduto(db::Database& database, Progress& progresso, const QString& diretorio,
-                        double codigoEmpresa, ModoRemessaProduto modo, const ConsultaRemessa& consulta);
+// Returns the path chosen, for the caller's list of files written.
+QString geraRemessaProduto(db::Database& database, Progress& progresso, const QString& diretorio,
+                           double codigoEmpresa, ModoRemessaProduto modo, const ConsultaRemessa& consulta);
+
+// REMESSA_PRODUTO of Roadnet: CODIGO_PRODUTO;DESCRICAO; per row, values as the query gives them.
+void geraRemessaProdutoRoadnet(db::Database& database, Progress& progresso, const QString& diretorio,
+                               double codigoEmpresa, ModoRemessaProduto modo,
+                               const ConsultaRemessa& consulta);
+
+// Roadnet's Pedido and Produto files, written in step: one Pedido line per order, one Produto line
+// per item of each order, numbered from 1 across the whole file. Returns the Pedido path (empty
+// when the failure came before it was chosen).
+struct ArquivosPedidoProdutoRoadnet {
+    QString produto;       // the Produto path, once chosen
+    bool gravados = false; // both files written to the end
+};
+QString geraPedidoProdutoRoadnet(db::Database& database, Progress& progresso, const QString& diretorio,
+                                 double codigoEmpresa, const ConsultaRemessa& pedidos,
+                                 const ConsultaRemessa& itens,
+                                 ArquivosPedidoProdutoRoadnet* arquivos = nullptr);
 
 // REMESSA_PEDIDO: per order 118 characters followed by 68 per item of `itens`.
 QString geraRemessaPedido(db::Database& database, Progress& progresso, const QString& diretorio,

@@ -183,7 +183,7 @@ TEST_F(Cli, RefusesCompaniesAndLayoutsItCannotServe) {
         {{QStringLiteral("--empresa"), QStringLiteral("3"), QStringLiteral("exportar"),
           QStringLiteral("--todos")},
          QStringLiteral(
-             "erro: A exportação do layout 2 (Integração Pedidos - Visilog) não está disponível na linha de "
+             "erro: A exportação do layout 7 (nenhum roteirizador) não está disponível na linha de "
              "comando.")},
         {{QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("importar"),
           QStringLiteral("--arquivo"), QStringLiteral("/tmp/x.txt")},
@@ -194,6 +194,9 @@ TEST_F(Cli, RefusesCompaniesAndLayoutsItCannotServe) {
           QStringLiteral("--pedidos"), QStringLiteral("123")},
          QStringLiteral("erro: Pedido(s) fora da lista de pendentes da empresa no período: 123.")},
     };
+    // A code no routing program has.
+    db.execute(QStringLiteral(
+        "UPDATE norax_ven.parametros SET layout_exportacao_dados = 7 WHERE codigo_empresa = 3"));
     for (const Case& c : cases) {
         const Saida s = roda(c.args);
         EXPECT_EQ(s.codigo, 1) << c.args.join(u' ').toStdString();

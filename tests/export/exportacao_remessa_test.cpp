@@ -215,7 +215,7 @@ TEST_F(ExportacaoRemessaTest, StopsWithoutAFolderOrWithoutATick) {
     EXPECT_EQ(integracao(), QStringList());
 }
 
-TEST_F(ExportacaoRemessaTest, OtherLayoutsSayTheirExportIsNotAvailableAndUnknownCodesAreRefused) {
+TEST_F(ExportacaoRemessaTest, RavexSaysItsExportIsNotAvailableAndUnknownCodesAreRefused) {
     struct Caso {
         QVariant codigo;
         Kind tipo;
@@ -233,10 +233,7 @@ TEST_F(ExportacaoRemessaTest, OtherLayoutsSayTheirExportIsNotAvailableAndUnknown
             .arg(codigo);
     };
     const Caso casos[] = {
-        {1, Kind::Warning, indisponivel("Integração Pedidos Roteirizador")},
-        {2, Kind::Warning, indisponivel("Integração Pedidos - Visilog")},
         {4, Kind::Warning, indisponivel("Integração Pedidos Ravex 2.0")},
-        {5, Kind::Warning, indisponivel("Integração Pedidos Roadnet")},
         {0, Kind::Error, recusado(0)},
         {7, Kind::Error, recusado(7)},
         {QVariant(), Kind::Error, recusado(0)},

@@ -1,0 +1,164 @@
+// The HTTP client against a real server on 127.0.0.1 that records what it receives.
+#include "platform/http_client.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+struct Recebido {
+    std::string method, path, body;
+    httplib::Headers headers;
+    httplib::Params params;
+};
+
+class ServidorGravador {
+public:
+    ServidorGravador() {
+        auto grava = [this](const httplib::Request& req) {
+            std::lock_guard lock(mutex_);
+            recebidos_.push_back({req.method, req.path, req.body, req.headers, req.params});
+        };
+        server_.Post("/eco", [grava](const httplib::Request& req, httplib::Response& res) {
+            grava(req);
+            res.status = 201;
+            res.set_header("X-Id", "77");
+            res.set_content(R"({"id":77})", "application/json");
+        });
+        server_.Get("/consulta", [grava](const httplib::Request& req, httplib::Response& res) {
+            grava(req);
+            res.set_content("<ok/>", "text/xml");
+        });
+        server_.Get("/desvio", [grava](const httplib::Request& req, httplib::Response& res) {
+            grava(req);
+            res.set_redirect("http://127.0.0.1:1/outro");
+        });
+        server_.Get("/lento", [grava](const httplib::Request& req, httplib::Response& res) {
+            grava(req);
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            res.set_content("tarde", "text/plain");
+        });
+        server_.Get("/falha", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 503;
+            res.set_content("fora do ar", "text/plain");
+        });
+        porta_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~ServidorGravador() {
+        server_.stop();
+        thread_.join();
+    }
+    QString url(const char* caminho) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(porta_).arg(caminho);
+    }
+    std::vector<Recebido> recebidos() {
+        std::lock_guard lock(mutex_);
+        return recebidos_;
+    }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int porta_ = 0;
+    std::mutex mutex_;
+    std::vector<Recebido> recebidos_;
+};
+
+std::string cabecalho(const Recebido& r, const char* nome) {
+    auto it = r.headers.find(nome);
+    return it == r.headers.end() ? std::string("(ausente)") : it->second;
+}
+
+TEST(HttpClient, SendsMethodBodyAndHeadersAndReadsTheAnswer) {
+    ServidorGravador servidor;
+    http::Request req;
+    req.method = "POST";
+    req.url = servidor.url("/eco");
+    req.body = R"({"nome":"Água"})";
+    req.contentType = "application/json";
+    req.bearer = QStringLiteral("tok-123");
+    req.headers = {{"X-Empresa", "2"}};
+    const http::Response resp = http::send(req);
+
+    EXPECT_EQ(resp.status, 201);
+    EXPECT_TRUE(resp.ok());
+    EXPECT_EQ(resp.body, QByteArray(R"({"id":77})"));
+    EXPECT_EQ(resp.header("x-id"), QByteArray("77"));
+    const auto recebidos = servidor.recebidos();
+    ASSERT_EQ(recebidos.size(), 1u);
+    EXPECT_EQ(recebidos[0].method, "POST");
+    EXPECT_EQ(recebidos[0].body, R"({"nome":"Água"})");
+    EXPECT_EQ(cabecalho(recebidos[0], "Content-Type"), "application/json");
+    EXPECT_EQ(cabecalho(recebidos[0], "Authorization"), "Bearer tok-123");
+    EXPECT_EQ(cabecalho(recebidos[0], "X-Empresa"), "2");
+}
+
+TEST(HttpClient, BasicAuthenticationGoesInTheHeaderAndQueryValuesAreEncoded) {
+    ServidorGravador servidor;
+    http::Request req;
+    req.url = servidor.url("/consulta") + "?cnpj=" + QString::fromLatin1(http::urlEncode("12&34#5")) +
+              "&grupo=" + QString::fromLatin1(http::urlEncode(QStringLiteral("São Paulo/1")));
+    req.usuario = QStringLiteral("gerente");
+    req.senha = QStringLiteral("s3nh@");
+    const http::Response resp = http::send(req);
+
+    EXPECT_EQ(resp.status, 200);
+    const auto recebidos = servidor.recebidos();
+    ASSERT_EQ(recebidos.size(), 1u);
+    EXPECT_EQ(recebidos[0].method, "GET");
+    // base64("gerente:s3nh@")
+    EXPECT_EQ(cabecalho(recebidos[0], "Authorization"), "Basic Z2VyZW50ZTpzM25oQA==");
+    ASSERT_EQ(recebidos[0].params.size(), 2u);
+    EXPECT_EQ(recebidos[0].params.find("cnpj")->second, "12&34#5");
+    EXPECT_EQ(recebidos[0].params.find("grupo")->second, "São Paulo/1");
+}
+
+TEST(HttpClient, ARedirectIsReturnedNotFollowedAndAnErrorStatusIsAnAnswer) {
+    ServidorGravador servidor;
+    http::Request req;
+    req.url = servidor.url("/desvio");
+    const http::Response desvio = http::send(req);
+    EXPECT_EQ(desvio.status, 302);
+    EXPECT_FALSE(desvio.ok());
+    EXPECT_EQ(desvio.header("Location"), QByteArray("http://127.0.0.1:1/outro"));
+
+    req.url = servidor.url("/falha");
+    const http::Response falha = http::send(req);
+    EXPECT_EQ(falha.status, 503);
+    EXPECT_EQ(falha.body, QByteArray("fora do ar"));
+}
+
+TEST(HttpClient, TransportFailuresRaiseWithoutCredentialsInTheText) {
+    ServidorGravador servidor;
+    http::Request lento;
+    lento.url = servidor.url("/lento");
+    lento.timeoutSeconds = 1;
+    try {
+        http::send(lento);
+        FAIL() << "a stalled service must raise";
+    } catch (const http::TransportError& e) {
+        EXPECT_EQ(e.text(),
+                  QStringLiteral("O serviço em %1 não respondeu em 1 segundos.").arg(servidor.url("/lento")));
+    }
+
+    // Port 1 on the loopback refuses the connection.
+    http::Request recusado;
+    recusado.url = QStringLiteral("http://fulano:segredo@127.0.0.1:1/api?token=abc123");
+    recusado.senha = QStringLiteral("outro-segredo");
+    try {
+        http::send(recusado);
+        FAIL() << "a refused connection must raise";
+    } catch (const http::TransportError& e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("Falha na comunicação com http://127.0.0.1:1/api: ")))
+            << e.what();
+        EXPECT_FALSE(e.text().contains(QStringLiteral("segredo")));
+        EXPECT_FALSE(e.text().contains(QStringLiteral("abc123")));
+    }
+}
+
+} // namespace
