@@ -64,6 +64,8 @@ public:
     void B_LocalizarClick();
     void B_GerarClick();
     void B_ProcessarRetornoClick();
+    // The routes of the console's period from the Visilog route service, "[]" when there are none.
+    QString consultaRotasVisilog();
     void marcaPendentes(int how);
     void marcaEnviados(int how);
     void btnExportaExcelClick();
