@@ -483,9 +483,9 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
         if (layout == 3) {
             auto pathfind = std::make_unique<TF_ImportacaoPathFindRotas>(database_, progress_, frete, this);
             pathfind->idTipoDespesaPedagio = tipoPedagio;
-            const bool monitoramento =
-                parametro(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).toInt() == 1 &&
-                parametro(QStringLiteral("LAYOUT_INTEGRACAO")).toString() == QStringLiteral("P");
+            const bool monitoramento = ImportacaoPathFind::usaLayoutMonitoramento(
+                parametro(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")),
+                parametro(QStringLiteral("LAYOUT_INTEGRACAO")));
             resultado = monitoramento ? pathfind->processaRetorno14_6(arquivo, empresa)
                                       : pathfind->processaRetorno(arquivo, empresa);
             importador = std::move(pathfind);

@@ -91,6 +91,11 @@ ImportacaoPathFind::ImportacaoPathFind(db::Database& database, Progress& progres
     : database_(database), progress_(progress), fretePadrao_(fretePadrao),
       validacao_(database, Roteirizador::PathFind) {}
 
+bool ImportacaoPathFind::usaLayoutMonitoramento(const QVariant& utilizaMonitoramentoViagem,
+                                                const QVariant& layoutIntegracao) {
+    return utilizaMonitoramentoViagem.toInt() == 1 && layoutIntegracao.toString() == QStringLiteral("P");
+}
+
 double ImportacaoPathFind::processaRetorno(const QString& caminho, int codigo_empresa) {
     return importa(caminho, codigo_empresa, LayoutDetalhePathFind::Padrao);
 }

@@ -60,6 +60,11 @@ public:
     const QList<Inconsistencia>& inconsistencias() const { return validacao_.inconsistencias(); }
     int ContadorInconsistencias() const { return contadorInconsistencias_; }
 
+    // The monitoring layout is PathFind's answer when the company monitors its trips with Pathfind
+    // (UTILIZA_MONITORAMENTO_VIAGEM 1 and LAYOUT_INTEGRACAO "P").
+    static bool usaLayoutMonitoramento(const QVariant& utilizaMonitoramentoViagem,
+                                       const QVariant& layoutIntegracao);
+
 private:
     struct Importacao;
     double importa(const QString& caminho, int codigo_empresa, LayoutDetalhePathFind layout);
