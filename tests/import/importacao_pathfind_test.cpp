@@ -530,6 +530,22 @@ TEST_F(ImportacaoPathFindTest, WhatTheTollExpenseCannotDoRefusesTheWholeFile) {
     }
 }
 
+// A route without vehicle and without orders is stored; its toll header has no vehicle either.
+TEST_F(ImportacaoPathFindTest, ATollOfARouteWithAnUnknownPlateIsPostedWithoutVehicle) {
+    ASSERT_GT(
+        importa(arquivo(QStringLiteral("sem_veiculo.txt"),
+                        {cabecalho(QStringLiteral("ABC1234"), QStringLiteral("20"), QStringLiteral("7.5"))}),
+                false, 1),
+        0);
+    EXPECT_EQ(motivos(), (QStringList{QStringLiteral("0|ABC1234|Veículo não cadastrado."),
+                                      QStringLiteral("0|ABC1234|Veículo não cadastrado.")}));
+    EXPECT_EQ(texto(QStringLiteral(
+                  "SELECT concat_ws('|', d.codigo_equipamento, coalesce(d.codigo_proprietario, -1),"
+                  " i.valor_despesa) FROM norax_fro.lancamento_despesa d"
+                  " JOIN norax_fro.item_lancamento_despesa i USING (sequencial_controle)")),
+              QStringLiteral("0|-1|7.50"));
+}
+
 TEST_F(ImportacaoPathFindTest, ATollOfZeroPostsNothing) {
     ASSERT_GT(
         importa(arquivo(QStringLiteral("zero.txt"),
