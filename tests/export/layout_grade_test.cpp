@@ -639,7 +639,7 @@ TEST_F(LayoutVisilogTest, KeepingAnExistingWorkbookBooksNothingForIt) {
 
 TEST_F(LayoutVisilogTest, AWorkbookThatCannotBeSavedIsReportedAndNothingIsBooked) {
     // A folder under the client workbook's name, whatever second the export names it after.
-    const QDateTime inicio = escalar(db, QStringLiteral("SELECT localtimestamp(0)")).toDateTime();
+    const QDateTime inicio = agoraServidor();
     for (int s = 0; s <= 60; ++s)
         QDir().mkpath(diretorio + QStringLiteral("/CLI") +
                       inicio.addSecs(s).toString(QStringLiteral("ddMMyyyy_HHmmss")) + QStringLiteral(".xls"));
