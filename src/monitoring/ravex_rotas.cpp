@@ -36,8 +36,8 @@ double numeroDaEstacao(const QString& texto, const char* campo) {
     bool ok = false;
     const double valor = local.toDouble(texto.trimmed(), &ok);
     if (!ok)
-        throw std::runtime_error(QStringLiteral("%1 inválido: \"%2\"").arg(QString::fromLatin1(campo), texto)
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("%1 inválido: \"%2\"").arg(QString::fromLatin1(campo), texto).toStdString());
     return valor;
 }
 
@@ -82,23 +82,22 @@ bool RetornoRavex::pedidoOutraEmpresa(double codigoEmpresa, double pedido) {
 }
 
 bool RetornoRavex::pedidoComRomaneio(double codigoEmpresa, double pedido) {
-    return !db_
-                .query(QStringLiteral("SELECT R.SEQUENCIAL_ROMANEIO\n"
-                                      "  FROM NORAX_VEN.ROMANEIO R\n"
-                                      "  JOIN NORAX_VEN.PEDIDO P ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
-                                      " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-                                      "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
-                       pedidoDaEmpresa(codigoEmpresa, pedido))
+    return !db_.query(QStringLiteral(
+                          "SELECT R.SEQUENCIAL_ROMANEIO\n"
+                          "  FROM NORAX_VEN.ROMANEIO R\n"
+                          "  JOIN NORAX_VEN.PEDIDO P ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
+                          " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+                          "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+                      pedidoDaEmpresa(codigoEmpresa, pedido))
                 .isEmpty();
 }
 
 bool RetornoRavex::pedidoSituacaoCancelada(double codigoEmpresa, double pedido) {
-    return !db_
-                .query(QStringLiteral("SELECT 1 FROM NORAX_VEN.PEDIDO P\n"
-                                      " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-                                      "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-                                      "   AND P.SITUACAO IN ('C','R')"),
-                       pedidoDaEmpresa(codigoEmpresa, pedido))
+    return !db_.query(QStringLiteral("SELECT 1 FROM NORAX_VEN.PEDIDO P\n"
+                                     " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+                                     "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+                                     "   AND P.SITUACAO IN ('C','R')"),
+                      pedidoDaEmpresa(codigoEmpresa, pedido))
                 .isEmpty();
 }
 
@@ -201,7 +200,8 @@ bool RetornoRavex::obterRotas(const QString& ARecurso, double AIdAPI) {
         if (!rotas.is_array())
             throw std::runtime_error("data não é uma lista de rotas");
         const db::Result parametros = db_.query(
-            QStringLiteral("SELECT frete_padrao FROM norax_ven.parametros WHERE codigo_empresa = :codigo_empresa"),
+            QStringLiteral(
+                "SELECT frete_padrao FROM norax_ven.parametros WHERE codigo_empresa = :codigo_empresa"),
             {{QStringLiteral("codigo_empresa"), m_.vCodigoEmpresa}});
         if (rotas.empty())
             m_.exibirLog(QStringLiteral("Nenhuma Roteirização Disponível..."), CorLog::Destaque);
@@ -292,7 +292,8 @@ VALUES (:id_rota, :id_retorno_roteirizador, :sequencial_romaneio, :codigo_empres
         throw;
     } catch (const std::exception& erro) {
         desfaz();
-        m_.vStatusCode = int(resposta.status);
+        // The answer came but could not be read: a failed exchange, not a concluded one.
+        m_.vStatusCode = 999;
         m_.vRecurso = membro.nome;
         m_.vJsonEnvio = corpo;
         m_.vJsonRetorno = QString::fromUtf8(erro.what());
@@ -306,12 +307,12 @@ VALUES (:id_rota, :id_retorno_roteirizador, :sequencial_romaneio, :codigo_empres
                            resposta.texto, corpo, getCamposJsonString(resposta.texto, QStringLiteral("id")),
                            m_.vStatusCode, AIdAPI);
     const QDateTime agora = relogio::agora();
-    db_.execute(QStringLiteral("UPDATE norax_mat.integracao_recurso SET ponteiro_integracao = :agora "
-                               "WHERE id_integracao_recurso = :id_integracao_recurso"),
-                {{QStringLiteral("agora"), QDateTime(agora.date(), QTime(agora.time().hour(),
-                                                                           agora.time().minute(),
-                                                                           agora.time().second()))},
-                 {QStringLiteral("id_integracao_recurso"), recurso->idIntegracaoRecurso}});
+    db_.execute(
+        QStringLiteral("UPDATE norax_mat.integracao_recurso SET ponteiro_integracao = :agora "
+                       "WHERE id_integracao_recurso = :id_integracao_recurso"),
+        {{QStringLiteral("agora"),
+          QDateTime(agora.date(), QTime(agora.time().hour(), agora.time().minute(), agora.time().second()))},
+         {QStringLiteral("id_integracao_recurso"), recurso->idIntegracaoRecurso}});
     return true;
 }
 
@@ -350,7 +351,8 @@ bool RetornoRavex::obterItensRota(const QString& ARecurso, const QString& APlaca
         m_.vJsonEnvio = corpo;
         m_.vJsonRetorno = resposta.texto;
         m_.vIdentificador = membro.pendente;
-        m_.exibirLog(membro.prefixoFalha + resposta.texto + QStringLiteral(", verifique no console de integração"),
+        m_.exibirLog(membro.prefixoFalha + resposta.texto +
+                         QStringLiteral(", verifique no console de integração"),
                      CorLog::Vermelho);
         Abort();
     }
@@ -382,19 +384,19 @@ bool RetornoRavex::obterItensRota(const QString& ARecurso, const QString& APlaca
 
             if (motivo.isEmpty()) {
                 // Another import may have linked the order since the checks: it keeps it.
-                const qlonglong vinculados = db_.execute(
-                    QStringLiteral("UPDATE NORAX_VEN.PEDIDO\n"
-                                   "   SET SEQUENCIAL_ROMANEIO = :sequencial_romaneio,\n"
-                                   "       USUARIO_INCLUSAO_ROMANEIO = :usuario,\n"
-                                   "       DATA_INCLUSAO_ROMANEIO = :agora\n"
-                                   " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-                                   "   AND CODIGO_EMPRESA = :CODIGO_EMPRESA\n") +
-                        ValidacaoPedidos::SemRomaneio,
-                    {{QStringLiteral("sequencial_romaneio"), m_.vSequencialRomaneio},
-                     {QStringLiteral("usuario"), UsuarioBanco(db_)},
-                     {QStringLiteral("agora"), DataHoraServidor(db_)},
-                     {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
-                     {QStringLiteral("CODIGO_EMPRESA"), empresa}});
+                const qlonglong vinculados =
+                    db_.execute(QStringLiteral("UPDATE NORAX_VEN.PEDIDO\n"
+                                               "   SET SEQUENCIAL_ROMANEIO = :sequencial_romaneio,\n"
+                                               "       USUARIO_INCLUSAO_ROMANEIO = :usuario,\n"
+                                               "       DATA_INCLUSAO_ROMANEIO = :agora\n"
+                                               " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+                                               "   AND CODIGO_EMPRESA = :CODIGO_EMPRESA\n") +
+                                    ValidacaoPedidos::SemRomaneio,
+                                {{QStringLiteral("sequencial_romaneio"), m_.vSequencialRomaneio},
+                                 {QStringLiteral("usuario"), UsuarioBanco(db_)},
+                                 {QStringLiteral("agora"), DataHoraServidor(db_)},
+                                 {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},
+                                 {QStringLiteral("CODIGO_EMPRESA"), empresa}});
                 if (vinculados == 0)
                     motivo = QStringLiteral("Pedido já está vinculado a um romaneio");
             }
@@ -428,12 +430,14 @@ VALUES (:id, :id_retorno_roteirizador, :codigo_empresa, :placa, :ordem_carregame
     } catch (const std::exception& erro) {
         // The orders committed before it stay with their load.
         desfaz();
-        m_.vStatusCode = int(resposta.status);
+        // The answer came but could not be read: a failed exchange, not a concluded one.
+        m_.vStatusCode = 999;
         m_.vRecurso = QStringLiteral("obterRotas");
         m_.vJsonEnvio = corpo;
         m_.vJsonRetorno = QString::fromUtf8(erro.what());
         m_.vIdentificador = membro.pendente;
-        m_.exibirLog(membro.prefixoFalha + resposta.texto + QStringLiteral(", verifique no console de integração"),
+        m_.exibirLog(membro.prefixoFalha + resposta.texto +
+                         QStringLiteral(", verifique no console de integração"),
                      CorLog::Vermelho);
         Abort();
     }
@@ -453,7 +457,8 @@ void OperacaoRoteirizadorRetorno(MonitoramentoViagens& m, QChar AIntegracao, dou
                     CorLog::Vermelho);
         return;
     }
-    if (!m.ValidaParametrizacao(AIntegracao, AIdAPI) || !m.Autenticacao(QStringLiteral("Authenticate"), AIdAPI))
+    if (!m.ValidaParametrizacao(AIntegracao, AIdAPI) ||
+        !m.Autenticacao(QStringLiteral("Authenticate"), AIdAPI))
         return;
     RetornoRavex retorno(m);
     retorno.obterRotas(QStringLiteral("obterRotas"), AIdAPI);

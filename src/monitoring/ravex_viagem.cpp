@@ -37,12 +37,14 @@ std::optional<double> idDaResposta(const QString& texto) {
 }
 
 QVariant campo(const db::Result& result, int linha, const char* nome) {
-    return linha >= 0 && linha < result.rowCount() ? result.value(linha, QString::fromLatin1(nome)) : QVariant();
+    return linha >= 0 && linha < result.rowCount() ? result.value(linha, QString::fromLatin1(nome))
+                                                   : QVariant();
 }
 
 } // namespace
 
-ViagemRavex::ViagemRavex(MonitoramentoViagens& monitoramento) : m_(monitoramento), db_(monitoramento.database()) {}
+ViagemRavex::ViagemRavex(MonitoramentoViagens& monitoramento)
+    : m_(monitoramento), db_(monitoramento.database()) {}
 
 void ViagemRavex::abreViagem() {
     Q_ViagemFaturada = ravex::Q_ViagemFaturada(db_, m_.vSequencialRomaneio, m_.vCodigoEmpresa);
@@ -85,7 +87,8 @@ bool ViagemRavex::respostaSemSucesso(const MembroRest& membro, const QString& AR
     m_.vStatusCode = int(resposta.status);
     m_.exibirLog(resposta.texto, CorLog::Vermelho);
     m_.vErro = true;
-    m_.gravarLogIntegracao(ARecurso, 0, membro.pendente, resposta.texto, corpo, chave, m_.vStatusCode, AIdAPI);
+    m_.gravarLogIntegracao(ARecurso, 0, membro.pendente, resposta.texto, corpo, chave, m_.vStatusCode,
+                           AIdAPI);
     return true;
 }
 
@@ -173,12 +176,14 @@ bool ViagemRavex::enviarViagemFaturada(const QString& ARecurso, double AIdAPI) {
         m_.vErro = true;
         return m_.registraFalha(membro, ARecurso, resposta, corpoTexto, QString(), AIdAPI);
     }
-    const std::optional<double> id = idDaResposta(getCamposJsonString(resposta.texto, QStringLiteral("data")));
+    const std::optional<double> id =
+        idDaResposta(getCamposJsonString(resposta.texto, QStringLiteral("data")));
     if (!MonitoramentoViagens::sucessoRavex(resposta) || !id)
         return respostaSemSucesso(membro, ARecurso, resposta, corpoTexto, QString(), AIdAPI);
-    db_.execute(QStringLiteral("UPDATE norax_ven.romaneio SET id_viagem_monitoramento = :id "
-                               "WHERE sequencial_romaneio = :sequencial_romaneio"),
-                {{QStringLiteral("id"), *id}, {QStringLiteral("sequencial_romaneio"), m_.vSequencialRomaneio}});
+    db_.execute(
+        QStringLiteral("UPDATE norax_ven.romaneio SET id_viagem_monitoramento = :id "
+                       "WHERE sequencial_romaneio = :sequencial_romaneio"),
+        {{QStringLiteral("id"), *id}, {QStringLiteral("sequencial_romaneio"), m_.vSequencialRomaneio}});
     m_.registraSucesso(membro, ARecurso, resposta, corpoTexto, QString(), AIdAPI);
     return true;
 }
@@ -201,8 +206,9 @@ bool ViagemRavex::localizarEntrega(const QString& ARecurso, double AIdAPI) {
     if (!recurso)
         return false;
     const QString endereco = MonitoramentoViagens::completaEndereco(
-        recurso->recurso, {{QStringLiteral(":id_viagem_monitoramento"), texto(viagem("id_monitoramento"))},
-                           {QStringLiteral(":id_integracao_ravex_pedido"), texto(entrega("pontoreferenciaid"))}});
+        recurso->recurso,
+        {{QStringLiteral(":id_viagem_monitoramento"), texto(viagem("id_monitoramento"))},
+         {QStringLiteral(":id_integracao_ravex_pedido"), texto(entrega("pontoreferenciaid"))}});
     QString corpo;
     const RespostaRest resposta = m_.envia("GET", endereco, JsonOrdenado::object(), corpo);
     const QString chave = m_.numeroRomaneio();
@@ -254,7 +260,8 @@ bool ViagemRavex::enviarEntrega(const QString& ARecurso, double AIdAPI) {
         m_.vErro = true;
         return m_.registraFalha(membro, ARecurso, resposta, corpoTexto, chave, AIdAPI);
     }
-    const std::optional<double> id = idDaResposta(getCamposJsonString(resposta.texto, QStringLiteral("data")));
+    const std::optional<double> id =
+        idDaResposta(getCamposJsonString(resposta.texto, QStringLiteral("data")));
     if (!MonitoramentoViagens::sucessoRavex(resposta) || !id)
         return respostaSemSucesso(membro, ARecurso, resposta, corpoTexto, chave, AIdAPI);
     db_.execute(QStringLiteral("UPDATE norax_ven.pedido SET id_entrega_monitoramento = :id "
@@ -309,8 +316,9 @@ bool ViagemRavex::enviarNotasFiscais(const QString& ARecurso, double AIdAPI) {
     corpo["numeroPedido"] = s(texto(nota("numeropedido")));
     // The invoice goes under its own order's delivery.
     const QString endereco = MonitoramentoViagens::completaEndereco(
-        recurso->recurso, {{QStringLiteral(":id_viagem_monitoramento"), texto(nota("id_viagem_monitoramento"))},
-                           {QStringLiteral(":id_entrega_monitoramento"), texto(nota("numeropedido"))}});
+        recurso->recurso,
+        {{QStringLiteral(":id_viagem_monitoramento"), texto(nota("id_viagem_monitoramento"))},
+         {QStringLiteral(":id_entrega_monitoramento"), texto(nota("numeropedido"))}});
     const double idNota = nota("id_nota_fiscal").toDouble();
     const QString chave = numero(idNota);
     QString corpoTexto;
@@ -331,7 +339,8 @@ bool ViagemRavex::enviarNotasFiscais(const QString& ARecurso, double AIdAPI) {
     for (linhaItem = 0; linhaItem < Q_ItensNotasFiscais.rowCount(); ++linhaItem) {
         if (item("id_integracao_monitoramento").isNull()) {
             m_.vSequencialItemNota = item("id_item_nota").toDouble();
-            m_.exibirLog(QStringLiteral("Item Nota Fiscal: ") + numero(m_.vSequencialItemNota), CorLog::Preto);
+            m_.exibirLog(QStringLiteral("Item Nota Fiscal: ") + numero(m_.vSequencialItemNota),
+                         CorLog::Preto);
             if (!enviarItensNotasFiscais(QStringLiteral("enviarItensNotasFiscais"), AIdAPI))
                 break;
         } else {
@@ -370,14 +379,16 @@ bool ViagemRavex::enviarItensNotasFiscais(const QString& ARecurso, double AIdAPI
     corpo["dataFabricacao"] = nullptr;
     corpo["produtoId"] = s(texto(item("produtoid")));
     const QString endereco = MonitoramentoViagens::completaEndereco(
-        recurso->recurso, {{QStringLiteral(":id_viagem_monitoramento"), texto(nota("id_viagem_monitoramento"))},
-                           {QStringLiteral(":id_entrega_monitoramento"), texto(nota("numeropedido"))},
-                           {QStringLiteral(":id_integracao_monitoramento_nota"), idNotaRavex}});
+        recurso->recurso,
+        {{QStringLiteral(":id_viagem_monitoramento"), texto(nota("id_viagem_monitoramento"))},
+         {QStringLiteral(":id_entrega_monitoramento"), texto(nota("numeropedido"))},
+         {QStringLiteral(":id_integracao_monitoramento_nota"), idNotaRavex}});
     const double idItem = m_.vSequencialItemNota;
     const QString chave = numero(idItem);
     QString corpoTexto;
     const RespostaRest resposta = m_.envia("POST", endereco, corpo, corpoTexto);
-    const std::optional<double> id = idDaResposta(getCamposJsonString(resposta.texto, QStringLiteral("data")));
+    const std::optional<double> id =
+        idDaResposta(getCamposJsonString(resposta.texto, QStringLiteral("data")));
     if (!MonitoramentoViagens::sucessoRavex(resposta) || !id)
         return m_.registraFalha(membro, ARecurso, resposta, corpoTexto, chave, AIdAPI);
     db_.execute(QStringLiteral("UPDATE norax_nfe.item_nota SET id_integracao_monitoramento = :id "
@@ -408,8 +419,9 @@ bool ViagemRavex::cancelarViagemFaturada(const QString& ARecurso, double AIdAPI)
         return false;
     if (viagem("id_monitoramento").toDouble() == 0) {
         // Nothing at Ravex to cancel; no request for a trip "0".
-        m_.exibirLog(QStringLiteral("Romaneio %1 não possui viagem integrada com Ravex").arg(m_.numeroRomaneio()),
-                     CorLog::Destaque);
+        m_.exibirLog(
+            QStringLiteral("Romaneio %1 não possui viagem integrada com Ravex").arg(m_.numeroRomaneio()),
+            CorLog::Destaque);
         return true;
     }
     JsonOrdenado corpo;
@@ -485,13 +497,13 @@ bool ViagemRavex::cancelarRota(const QString& ARecurso, double AIdAPI) {
         m_.vStatusCode = 999;
         m_.vRecurso = membro.nome;
         m_.vIdentificador = membro.pendente;
-        m_.exibirLog(QStringLiteral("Atenção! O retorno %1 não é uma roteirização da Ravex desta empresa.")
-                         .arg(chave),
-                     CorLog::Vermelho);
+        m_.exibirLog(
+            QStringLiteral("Atenção! O retorno %1 não é uma roteirização da Ravex desta empresa.").arg(chave),
+            CorLog::Vermelho);
         Abort();
     }
-    const QString endereco =
-        MonitoramentoViagens::completaEndereco(recurso->recurso, {{QStringLiteral(":roteiro_integracao_ravex"), rota}});
+    const QString endereco = MonitoramentoViagens::completaEndereco(
+        recurso->recurso, {{QStringLiteral(":roteiro_integracao_ravex"), rota}});
     QString corpo;
     const RespostaRest resposta = m_.envia("PUT", endereco, JsonOrdenado::object(), corpo);
     if (!MonitoramentoViagens::sucessoRavex(resposta))
@@ -543,10 +555,11 @@ bool travaRomaneio(MonitoramentoViagens& m, std::optional<TravaSessao>& trava) {
     if (trava->obtida())
         return true;
     m.vErro = true;
-    m.exibirLog(QStringLiteral("Atenção! O romaneio %1 está sendo integrado por outro usuário; tente novamente "
-                               "em instantes.")
-                    .arg(m.numeroRomaneio()),
-                CorLog::Vermelho);
+    m.exibirLog(
+        QStringLiteral("Atenção! O romaneio %1 está sendo integrado por outro usuário; tente novamente "
+                       "em instantes.")
+            .arg(m.numeroRomaneio()),
+        CorLog::Vermelho);
     return false;
 }
 
@@ -560,7 +573,8 @@ bool enviaViagem(MonitoramentoViagens& m, ViagemRavex& v, double idApi) {
                     CorLog::Vermelho);
         return false;
     }
-    if (!v.localizarViagemFaturadaIdentificador(QStringLiteral("localizarViagemFaturadaIdentificador"), idApi))
+    if (!v.localizarViagemFaturadaIdentificador(QStringLiteral("localizarViagemFaturadaIdentificador"),
+                                                idApi))
         return false;
     if (v.Q_ViagemFaturada.value(0, QStringLiteral("id_monitoramento")).toDouble() == 0) {
         if (!v.enviarViagemFaturada(QStringLiteral("enviarViagemFaturada"), idApi))
@@ -598,7 +612,8 @@ bool enviaViagem(MonitoramentoViagens& m, ViagemRavex& v, double idApi) {
     for (v.linhaNota = 0; v.linhaNota < v.Q_NotasFiscais.rowCount(); ++v.linhaNota) {
         const QString documento = QStringLiteral("Nota Fiscal Documento: ") +
                                   texto(campo(v.Q_NotasFiscais, v.linhaNota, "numero")) +
-                                  QStringLiteral(" Série: ") + texto(campo(v.Q_NotasFiscais, v.linhaNota, "serie"));
+                                  QStringLiteral(" Série: ") +
+                                  texto(campo(v.Q_NotasFiscais, v.linhaNota, "serie"));
         m.vSequencialNota = campo(v.Q_NotasFiscais, v.linhaNota, "id_nota_fiscal").toDouble();
         const QVariant idNota = campo(v.Q_NotasFiscais, v.linhaNota, "id_monitoramento_nota");
         if (idNota.isNull()) {

@@ -28,7 +28,8 @@ void ServicoMonitoramento::OperacaoCancela(MonitoramentoViagens& monitoramento, 
     indisponivel(monitoramento, *this);
 }
 
-void ServicoMonitoramento::OperacaoRoteirizadorCancelaRotas(MonitoramentoViagens& monitoramento, double) const {
+void ServicoMonitoramento::OperacaoRoteirizadorCancelaRotas(MonitoramentoViagens& monitoramento,
+                                                            double) const {
     indisponivel(monitoramento, *this);
 }
 

@@ -21,7 +21,8 @@ public:
         if (!obtida_)
             return;
         try {
-            database_.query(QStringLiteral("SELECT pg_advisory_unlock(:chave)"), {{QStringLiteral("chave"), chave_}});
+            database_.query(QStringLiteral("SELECT pg_advisory_unlock(:chave)"),
+                            {{QStringLiteral("chave"), chave_}});
         } catch (...) {
             // A lost connection releases its locks.
         }
