@@ -2,6 +2,7 @@
 // windows run, answering the confirmations itself and printing every message the console would show.
 #include "comandos_monitoramento.h"
 #include "comandos_retornos_carga.h"
+#include "comandos_viagem.h"
 #include "consulta_sefaz_comando.h"
 #include "terminal_interaction.h"
 
@@ -51,6 +52,7 @@ struct Opcoes {
     bool reenviar = false;
     std::optional<QList<double>> pedidos;
     QString arquivo;
+    QString romaneio, retorno; // monitoramento
     OpcoesRetornosCarga retornosCarga;
 };
 
@@ -111,6 +113,10 @@ Opcoes leOpcoes(const QStringList& args) {
             o.pedidos = numeros;
         } else if (arg == QStringLiteral("--arquivo")) {
             o.arquivo = valorDe(args, i, arg, inline_);
+        } else if (arg == QStringLiteral("--romaneio")) {
+            o.romaneio = valorDe(args, i, arg, inline_);
+        } else if (arg == QStringLiteral("--retorno")) {
+            o.retorno = valorDe(args, i, arg, inline_);
         } else if (arg == QStringLiteral("--saida")) {
             o.retornosCarga.saida = valorDe(args, i, arg, inline_);
         } else if (arg == QStringLiteral("--codigos")) {
@@ -140,6 +146,14 @@ Opcoes leOpcoes(const QStringList& args) {
             throw ErroDeUso{erro};
         return o;
     }
+    if (comando == QStringLiteral("monitoramento")) {
+        const QString erro = validaComandoViagem(o.posicionais, o.romaneio, o.retorno);
+        if (!erro.isEmpty())
+            throw ErroDeUso{erro};
+        return o;
+    }
+    if (!o.romaneio.isNull() || !o.retorno.isNull())
+        throw ErroDeUso{QStringLiteral("--romaneio e --retorno valem só para monitoramento")};
     if (!o.retornosCarga.saida.isNull() || o.retornosCarga.codigos)
         throw ErroDeUso{QStringLiteral("--saida e --codigos valem só para retornos e carga-inicial")};
     const bool exportar = comando == QStringLiteral("exportar");
@@ -162,7 +176,8 @@ Opcoes leOpcoes(const QStringList& args) {
         if (o.posicionais.size() != 1 || o.todos == o.pedidos.has_value())
             throw ErroDeUso{QStringLiteral("enviar: use --todos ou --pedidos N[,N...]")};
     } else if (comando == QStringLiteral("importar")) {
-        if (o.posicionais.size() != 1 || o.arquivo.isEmpty())
+        // Without a file only the layout that fetches its routes (4) imports.
+        if (o.posicionais.size() != 1)
             throw ErroDeUso{QStringLiteral("importar: falta --arquivo CAMINHO")};
     } else if (comando == QStringLiteral("retornos")) {
         if (o.posicionais.size() != 1)
@@ -239,6 +254,9 @@ public:
             imprimeLista(colunasRetorno(), consultas::abreRetornos(database_, empresa_, de_, ate_));
             return Feito;
         }
+        if (comando == QStringLiteral("monitoramento"))
+            return executaComandoViagem(database_, empresa_, o_.posicionais[1],
+                                        (o_.romaneio.isNull() ? o_.retorno : o_.romaneio).toDouble());
         if (comando == QStringLiteral("exportar"))
             return exportar();
         if (comando == QStringLiteral("enviar"))
@@ -330,6 +348,12 @@ private:
     int importar() {
         if (!confirma(QStringLiteral("Deseja Confirmar o Processo de Retorno?")))
             return Falhou;
+        if (layout() == 4)
+            return processaRetornoRavexTerminal(database_, empresa_);
+        if (o_.arquivo.isEmpty()) {
+            mostraErro(QStringLiteral("importar: falta --arquivo CAMINHO"));
+            return UsoIncorreto;
+        }
         if (layout() != 5) {
             mostraErro(QStringLiteral("A importação do layout %1 não está disponível na linha de comando.")
                            .arg(nomeDoLayout(layout())));
@@ -378,6 +402,7 @@ int main(int argc, char** argv) {
     if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
         std::fputs(usage, stdout);
         std::fputs(usoRetornosCargaInicial, stdout);
+        std::fputs(usoMonitoramento, stdout);
         return Feito;
     }
     Opcoes opcoes;

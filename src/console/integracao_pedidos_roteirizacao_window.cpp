@@ -484,6 +484,12 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
             cmbEmpresa->setFocus();
         return;
     }
+    if (layout == 4) {
+        // Ravex computes the routes itself: the monitoring window fetches them as loads.
+        processaRetornoRavex(database_, codigoEmpresa(), this);
+        B_LocalizarClick();
+        return;
+    }
     if (layout != 5) {
         mostraAviso(QStringLiteral("A importação do retorno do layout \"%1\" ainda não está disponível.")
                         .arg(layoutRoteirizador(layout)->legenda()));
