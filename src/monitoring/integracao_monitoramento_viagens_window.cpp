@@ -177,6 +177,9 @@ void abreMonitoramentoRomaneio(db::Database& database, double empresa, double se
     m.vSequencialRomaneio = sequencialRomaneio;
     // The header shows the load whatever the service.
     m.vForm = QStringLiteral("Faturamento");
+    // Shown once so that it reads its parameters and the load's header, then held modal.
+    janela->show();
+    janela->hide();
     userInteraction().showModal(janela.get());
 }
 
