@@ -11,7 +11,7 @@ const char* const usoMonitoramento =
     "                                              \"Envia\", \"Resolve\" ou \"Cancela\" da viagem do "
     "romaneio\n"
     "  monitoramento cancelar-rotas --retorno ID   \"Cancelar Rotas\" do retorno na Ravex\n"
-    "  importar (layout 4)                         obtém as rotas da Ravex como romaneios\n";
+    "  importar --ravex                            layout 4: obtém as rotas da Ravex como romaneios\n";
 
 namespace {
 

@@ -53,6 +53,7 @@ struct Opcoes {
     std::optional<QList<double>> pedidos;
     QString arquivo;
     QString romaneio, retorno; // monitoramento
+    bool ravex = false;        // importar: the routes Ravex computed
     OpcoesRetornosCarga retornosCarga;
 };
 
@@ -113,6 +114,8 @@ Opcoes leOpcoes(const QStringList& args) {
             o.pedidos = numeros;
         } else if (arg == QStringLiteral("--arquivo")) {
             o.arquivo = valorDe(args, i, arg, inline_);
+        } else if (arg == QStringLiteral("--ravex") && inline_.isNull()) {
+            o.ravex = true;
         } else if (arg == QStringLiteral("--romaneio")) {
             o.romaneio = valorDe(args, i, arg, inline_);
         } else if (arg == QStringLiteral("--retorno")) {
@@ -152,6 +155,8 @@ Opcoes leOpcoes(const QStringList& args) {
             throw ErroDeUso{erro};
         return o;
     }
+    if (o.ravex && comando != QStringLiteral("importar"))
+        throw ErroDeUso{QStringLiteral("--ravex vale só para importar")};
     if (!o.romaneio.isNull() || !o.retorno.isNull())
         throw ErroDeUso{QStringLiteral("--romaneio e --retorno valem só para monitoramento")};
     if (!o.retornosCarga.saida.isNull() || o.retornosCarga.codigos)
@@ -176,9 +181,8 @@ Opcoes leOpcoes(const QStringList& args) {
         if (o.posicionais.size() != 1 || o.todos == o.pedidos.has_value())
             throw ErroDeUso{QStringLiteral("enviar: use --todos ou --pedidos N[,N...]")};
     } else if (comando == QStringLiteral("importar")) {
-        // Without a file only the layout that fetches its routes (4) imports.
-        if (o.posicionais.size() != 1)
-            throw ErroDeUso{QStringLiteral("importar: falta --arquivo CAMINHO")};
+        if (o.posicionais.size() != 1 || o.arquivo.isEmpty() == !o.ravex)
+            throw ErroDeUso{QStringLiteral("importar: use --arquivo CAMINHO ou, no layout 4, --ravex")};
     } else if (comando == QStringLiteral("retornos")) {
         if (o.posicionais.size() != 1)
             throw ErroDeUso{QStringLiteral("retornos não tem argumentos")};
@@ -348,12 +352,17 @@ private:
     int importar() {
         if (!confirma(QStringLiteral("Deseja Confirmar o Processo de Retorno?")))
             return Falhou;
-        if (layout() == 4)
-            return processaRetornoRavexTerminal(database_, empresa_);
-        if (o_.arquivo.isEmpty()) {
-            mostraErro(QStringLiteral("importar: falta --arquivo CAMINHO"));
-            return UsoIncorreto;
+        if (o_.ravex != (layout() == 4)) {
+            mostraErro(
+                o_.ravex ? QStringLiteral("\"importar --ravex\" vale só para o layout 4 (Integração Pedidos "
+                                          "Ravex 2.0); a empresa usa o layout %1.")
+                               .arg(nomeDoLayout(layout()))
+                         : QStringLiteral("A empresa usa o layout 4: as rotas vêm da Ravex com "
+                                          "\"importar --ravex\"."));
+            return Falhou;
         }
+        if (o_.ravex)
+            return processaRetornoRavexTerminal(database_, empresa_);
         if (layout() != 5) {
             mostraErro(QStringLiteral("A importação do layout %1 não está disponível na linha de comando.")
                            .arg(nomeDoLayout(layout())));

@@ -59,7 +59,7 @@ TEST_F(RavexRotasCli, SentOrdersComeBackAsALoadWhoseTripIsSentAndCancelled) {
             .codigo,
         0);
 
-    const Saida importar = roda({QStringLiteral("importar")});
+    const Saida importar = roda({QStringLiteral("importar"), QStringLiteral("--ravex")});
     ASSERT_EQ(importar.codigo, 0) << importar.err.join(u'\n').toStdString();
     ASSERT_EQ(importar.out.size(), 1);
     const QString romaneio = importar.out.first();
@@ -126,7 +126,7 @@ TEST_F(RavexRotasCli, RefusedOrdersEndWithExitThreeAndAreListed) {
         0);
     db.execute(QStringLiteral("update norax_ven.pedido set situacao = 'C' where sequencial_pedido = 50005"));
 
-    const Saida s = roda({QStringLiteral("importar")});
+    const Saida s = roda({QStringLiteral("importar"), QStringLiteral("--ravex")});
 
     EXPECT_EQ(s.codigo, 3) << s.err.join(u'\n').toStdString();
     EXPECT_EQ(s.out, (QStringList{QStringLiteral("Pedido\tPlaca\tMensagem"),
@@ -147,6 +147,13 @@ TEST_F(RavexRotasCli, MonitoramentoWordsAndNumbersAreChecked) {
                     QStringLiteral("abc")})
                   .codigo,
               2);
+    // Layout 4 takes its routes from Ravex, not from a file.
+    const Saida arquivo =
+        roda({QStringLiteral("importar"), QStringLiteral("--arquivo"), QStringLiteral("x.txt")});
+    EXPECT_EQ(arquivo.codigo, 1);
+    EXPECT_EQ(
+        arquivo.err.last(),
+        QStringLiteral("erro: A empresa usa o layout 4: as rotas vêm da Ravex com \"importar --ravex\"."));
     // A load that does not exist is refused with a message and sends nothing.
     const Saida s = roda({QStringLiteral("monitoramento"), QStringLiteral("enviar"),
                           QStringLiteral("--romaneio"), QStringLiteral("999999")});
