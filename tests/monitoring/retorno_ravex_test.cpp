@@ -140,6 +140,21 @@ TEST_F(RetornoRavexTest, EachRouteBecomesAReleasedLoadWithItsOrdersAndThePointer
     EXPECT_EQ(ponteiro(), QStringLiteral("15/12/2026 07:40:12"));
 }
 
+TEST_F(RetornoRavexTest, AnEmptyAnswerIsLoggedAndMovesThePointer) {
+    processaRetorno();
+
+    EXPECT_TRUE(romaneios().isEmpty());
+    EXPECT_EQ(log.textos(CorLog::Destaque),
+              QStringList{QStringLiteral("Nenhuma Roteirização Disponível...")});
+    const db::Result l = logIntegracao();
+    ASSERT_EQ(l.rowCount(), 2); // the token, then the retrieval
+    EXPECT_EQ(l.value(1, QStringLiteral("identificador")).toString(),
+              QStringLiteral("Roteirização id:  concluída... INCLUSÃO"));
+    EXPECT_EQ(l.value(1, QStringLiteral("resolve_integracao")).toInt(), 0);
+    EXPECT_EQ(ponteiro(), QStringLiteral("15/12/2026 07:40:12"));
+    EXPECT_FALSE(monitoramento->houveFalha());
+}
+
 TEST_F(RetornoRavexTest, RefusedOrdersAreReportedTheOthersAttachedAndTheNextRetrievalResumes) {
     rotas({rota("9101", "RTA1234", "1000"), rota("9102", "KLM-3456", "2000")});
     itens("9101", {pedido(1, "20001", "1"), pedido(2, "10005", "2"), pedido(3, "10004", "3"),
