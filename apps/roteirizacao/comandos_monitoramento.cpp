@@ -1,4 +1,5 @@
 #include "comandos_monitoramento.h"
+#include "log_terminal.h"
 
 #include "export/exportacao_remessa.h"
 #include "host/clausula_in.h"
@@ -9,16 +10,6 @@
 #include <cstdio>
 
 namespace {
-
-class LogTerminal : public LogMonitoramento {
-public:
-    void exibirLog(const QString& texto, CorLog cor) override {
-        static const char* const tipos[] = {"progresso", "sucesso", "falha", "nota"};
-        std::fprintf(stderr, "%s: %s\n", tipos[int(cor)],
-                     QString(texto).replace(u'\n', QStringLiteral("\\n")).toUtf8().constData());
-        std::fflush(stderr);
-    }
-};
 
 // The numbers asked for that the list does not hold, sorted, or empty.
 QString ausentes(QSet<double> pedidos) {

@@ -2,6 +2,7 @@
 // windows run, answering the confirmations itself and printing every message the console would show.
 #include "comandos_monitoramento.h"
 #include "comandos_retornos_carga.h"
+#include "comandos_viagem.h"
 #include "consulta_sefaz_comando.h"
 #include "terminal_interaction.h"
 
@@ -53,6 +54,7 @@ struct Opcoes {
     bool reenviar = false;
     std::optional<QList<double>> pedidos;
     QString arquivo;
+    QString romaneio, retorno; // monitoramento
     OpcoesRetornosCarga retornosCarga;
 };
 
@@ -113,6 +115,10 @@ Opcoes leOpcoes(const QStringList& args) {
             o.pedidos = numeros;
         } else if (arg == QStringLiteral("--arquivo")) {
             o.arquivo = valorDe(args, i, arg, inline_);
+        } else if (arg == QStringLiteral("--romaneio")) {
+            o.romaneio = valorDe(args, i, arg, inline_);
+        } else if (arg == QStringLiteral("--retorno")) {
+            o.retorno = valorDe(args, i, arg, inline_);
         } else if (arg == QStringLiteral("--saida")) {
             o.retornosCarga.saida = valorDe(args, i, arg, inline_);
         } else if (arg == QStringLiteral("--codigos")) {
@@ -142,6 +148,14 @@ Opcoes leOpcoes(const QStringList& args) {
             throw ErroDeUso{erro};
         return o;
     }
+    if (comando == QStringLiteral("monitoramento")) {
+        const QString erro = validaComandoViagem(o.posicionais, o.romaneio, o.retorno);
+        if (!erro.isEmpty())
+            throw ErroDeUso{erro};
+        return o;
+    }
+    if (!o.romaneio.isNull() || !o.retorno.isNull())
+        throw ErroDeUso{QStringLiteral("--romaneio e --retorno valem só para monitoramento")};
     if (!o.retornosCarga.saida.isNull() || o.retornosCarga.codigos)
         throw ErroDeUso{QStringLiteral("--saida e --codigos valem só para retornos e carga-inicial")};
     const bool exportar = comando == QStringLiteral("exportar");
@@ -243,6 +257,9 @@ public:
             imprimeLista(colunasRetorno(), consultas::abreRetornos(database_, empresa_, de_, ate_));
             return Feito;
         }
+        if (comando == QStringLiteral("monitoramento"))
+            return executaComandoViagem(database_, empresa_, o_.posicionais[1],
+                                        (o_.romaneio.isNull() ? o_.retorno : o_.romaneio).toDouble());
         if (comando == QStringLiteral("exportar"))
             return exportar();
         if (comando == QStringLiteral("enviar"))
@@ -334,6 +351,13 @@ private:
     int importar() {
         if (!confirma(QStringLiteral("Deseja Confirmar o Processo de Retorno?")))
             return Falhou;
+        if (layout() == 4) {
+            if (!o_.arquivo.isNull()) {
+                mostraErro(QStringLiteral("A empresa usa o layout 4: as rotas vêm da Ravex, sem arquivo."));
+                return Falhou;
+            }
+            return processaRetornoRavexTerminal(database_, empresa_);
+        }
         const RetornoImportado r = importaRetorno(database_, progresso_, parametros_, empresa_, o_.arquivo,
                                                   formato::data(de_), formato::data(ate_));
         switch (r.situacao) {
@@ -390,6 +414,7 @@ int main(int argc, char** argv) {
     if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
         std::fputs(usage, stdout);
         std::fputs(usoRetornosCargaInicial, stdout);
+        std::fputs(usoMonitoramento, stdout);
         return Feito;
     }
     Opcoes opcoes;

@@ -1,6 +1,7 @@
 #include "ravex_simulado.h"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <map>
@@ -9,6 +10,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,6 +20,10 @@ struct Estado {
     std::set<std::string> tokens;
     std::map<std::string, long> proximoId;
     std::map<std::string, long> cidades;
+    std::vector<std::string> pedidosSemRota; // order numbers received, not yet routed
+    std::vector<std::string> placas;         // vehicles received
+    std::map<long, std::vector<std::string>> rotas;
+    std::map<std::string, long> viagens; // trips by their identificador
     std::mt19937_64 sorteio{std::random_device{}()};
 };
 
@@ -95,10 +101,145 @@ void monta(httplib::Server& servidor, const std::shared_ptr<Estado>& estado) {
     servidor.Post("/api/v1/grupo-referencia", cadastro("grupo", 1000));
     servidor.Post("/api/v1/ponto-referencia", cadastro("ponto", 20000));
     servidor.Post("/api/v1/produto", cadastro("produto", 30000));
-    servidor.Post("/api/v1/pedido", cadastro("pedido", 400000));
+    // Orders and vehicles are remembered: the routes are made of them.
+    servidor.Post("/api/v1/pedido",
+                  [autorizado, novoId, estado](const httplib::Request& req, httplib::Response& res) {
+                      if (!autorizado(req, res))
+                          return;
+                      const auto corpo = nlohmann::json::parse(req.body, nullptr, false);
+                      if (!corpo.is_object() || !corpo.contains("numero") || !corpo["numero"].is_string()) {
+                          json(res, 200, falha("Pedido sem número"));
+                          return;
+                      }
+                      {
+                          std::lock_guard lock(estado->mutex);
+                          estado->pedidosSemRota.push_back(corpo["numero"].get<std::string>());
+                      }
+                      json(res, 200, sucesso(std::to_string(novoId("pedido", 400000))));
+                  });
     servidor.Post(R"(/api/v1/pedido/\d+/item)", cadastro("item", 500000));
     servidor.Post("/api/v1/tipo-veiculo", cadastro("tipo", 600));
-    servidor.Post("/api/v1/veiculo", cadastro("veiculo", 7000));
+    servidor.Post("/api/v1/veiculo",
+                  [autorizado, novoId, estado](const httplib::Request& req, httplib::Response& res) {
+                      if (!autorizado(req, res))
+                          return;
+                      const auto corpo = nlohmann::json::parse(req.body, nullptr, false);
+                      if (corpo.is_object() && corpo.contains("placa") && corpo["placa"].is_string()) {
+                          std::lock_guard lock(estado->mutex);
+                          estado->placas.push_back(corpo["placa"].get<std::string>());
+                      }
+                      json(res, 200, sucesso(std::to_string(novoId("veiculo", 7000))));
+                  });
+
+    // Routing: the orders received since the last answer, four to a route, on the vehicles received
+    // (or two of the demo's own when none was sent).
+    servidor.Get(
+        "/api/v1/rotas", [autorizado, novoId, estado](const httplib::Request& req, httplib::Response& res) {
+            if (!autorizado(req, res))
+                return;
+            if (!req.has_param("pDataInicial") || !req.has_param("pDataFinal")) {
+                json(res, 400, falha("Informe pDataInicial e pDataFinal"));
+                return;
+            }
+            std::vector<std::string> pedidos;
+            std::vector<std::string> placas;
+            {
+                std::lock_guard lock(estado->mutex);
+                pedidos.swap(estado->pedidosSemRota);
+                placas =
+                    estado->placas.empty() ? std::vector<std::string>{"RTA 1234", "GHI9012"} : estado->placas;
+            }
+            nlohmann::ordered_json rotas = nlohmann::ordered_json::array();
+            for (size_t inicio = 0; inicio < pedidos.size(); inicio += 4) {
+                const long id = novoId("rota", 91000);
+                std::vector<std::string> daRota(pedidos.begin() + long(inicio),
+                                                pedidos.begin() + long(std::min(inicio + 4, pedidos.size())));
+                {
+                    std::lock_guard lock(estado->mutex);
+                    estado->rotas[id] = daRota;
+                }
+                nlohmann::ordered_json rota;
+                rota["id"] = id;
+                rota["descricao"] = "Rota " + std::to_string(id);
+                rota["distanciaAjustadaemMetros"] = 18500 + long(daRota.size()) * 7250;
+                rota["veiculo"] = {{"id", 7001}, {"placa", placas[(inicio / 4) % placas.size()]}};
+                rotas.push_back(rota);
+            }
+            json(res, 200, sucesso(rotas.dump()));
+        });
+    servidor.Get(R"(/api/v1/roteiro/(\d+)/pedidos)", [autorizado, estado](const httplib::Request& req,
+                                                                          httplib::Response& res) {
+        if (!autorizado(req, res))
+            return;
+        std::lock_guard lock(estado->mutex);
+        const auto rota = estado->rotas.find(std::stol(req.matches[1]));
+        if (rota == estado->rotas.end()) {
+            json(res, 200, falha("Rota não encontrada"));
+            return;
+        }
+        nlohmann::ordered_json itens = nlohmann::ordered_json::array();
+        for (size_t i = 0; i < rota->second.size(); ++i)
+            itens.push_back({{"id", rota->first * 10 + long(i)},
+                             {"pedido", {{"numero", rota->second[i]}, {"ordemCarregamento", long(i + 1)}}}});
+        json(res, 200, sucesso(itens.dump()));
+    });
+    servidor.Put(R"(/api/v1/roteiro/\d+/(cancelar|pedidos/cancelar))",
+                 [autorizado](const httplib::Request& req, httplib::Response& res) {
+                     if (autorizado(req, res))
+                         json(res, 200, sucesso(R"("Roteirização cancelada")"));
+                 });
+
+    // Invoiced trips: the trip is found later by its identificador.
+    servidor.Post("/api/v1/viagem-faturada", [autorizado, novoId, estado](const httplib::Request& req,
+                                                                          httplib::Response& res) {
+        if (!autorizado(req, res))
+            return;
+        const auto corpo = nlohmann::json::parse(req.body, nullptr, false);
+        if (!corpo.is_object() || !corpo.contains("identificador") || !corpo["identificador"].is_string()) {
+            json(res, 200, falha("Viagem sem identificador"));
+            return;
+        }
+        const long id = novoId("viagem", 80000);
+        {
+            std::lock_guard lock(estado->mutex);
+            estado->viagens[corpo["identificador"].get<std::string>()] = id;
+        }
+        json(res, 200, sucesso(std::to_string(id)));
+    });
+    servidor.Get(R"(/api/v1/viagem-faturada/identificador/(.+))",
+                 [autorizado, estado](const httplib::Request& req, httplib::Response& res) {
+                     if (!autorizado(req, res))
+                         return;
+                     std::lock_guard lock(estado->mutex);
+                     const auto viagem = estado->viagens.find(req.matches[1]);
+                     if (viagem == estado->viagens.end())
+                         json(res, 200, falha("Viagem não encontrada"));
+                     else
+                         json(res, 200, sucesso(R"({"id":)" + std::to_string(viagem->second) + "}"));
+                 });
+    servidor.Get(R"(/api/v1/viagem-faturada/\d+/entrega/.*)",
+                 [autorizado](const httplib::Request& req, httplib::Response& res) {
+                     if (autorizado(req, res))
+                         json(res, 200, falha("Entrega não encontrada"));
+                 });
+    servidor.Post(R"(/api/v1/viagem-faturada/\d+/entrega)", cadastro("entrega", 810000));
+    servidor.Post(R"(/api/v1/viagem-faturada/\d+/entrega/\d+/nota-fiscal)", cadastro("nota", 820000));
+    servidor.Post(R"(/api/v1/viagem-faturada/\d+/entrega/\d+/nota-fiscal/\d+/item)",
+                  cadastro("item-nota", 830000));
+    servidor.Put(R"(/api/v1/viagem-faturada/(\d+)/cancelar)",
+                 [autorizado, estado](const httplib::Request& req, httplib::Response& res) {
+                     if (!autorizado(req, res))
+                         return;
+                     std::lock_guard lock(estado->mutex);
+                     for (auto it = estado->viagens.begin(); it != estado->viagens.end(); ++it) {
+                         if (std::to_string(it->second) == std::string(req.matches[1])) {
+                             estado->viagens.erase(it);
+                             json(res, 200, sucesso(R"("Viagem cancelada")"));
+                             return;
+                         }
+                     }
+                     json(res, 200, falha("Viagem não encontrada"));
+                 });
 
     servidor.Get(
         R"(/api/v1/estado/[^/]+/[^/]+)", [autorizado](const httplib::Request& req, httplib::Response& res) {

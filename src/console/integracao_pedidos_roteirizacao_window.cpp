@@ -488,8 +488,9 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
         return;
     }
     if (layout == 4) {
-        mostraAviso(QStringLiteral("A importação do retorno do layout \"%1\" ainda não está disponível.")
-                        .arg(layoutRoteirizador(layout)->legenda()));
+        // Ravex computes the routes itself: the monitoring window fetches them as loads.
+        processaRetornoRavex(database_, codigoEmpresa(), this);
+        B_LocalizarClick();
         return;
     }
     const QVariant frete = parametro(QStringLiteral("FRETE_PADRAO"));

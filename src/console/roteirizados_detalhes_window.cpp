@@ -2,6 +2,7 @@
 
 #include "console/roteirizados_detalhes.h"
 #include "host/event_guard.h"
+#include "monitoring/integracao_monitoramento_viagens_window.h"
 #include "platform/grid/data_grid_widget.h"
 #include "platform/silent_abort.h"
 #include "platform/user_interaction.h"
@@ -47,6 +48,19 @@ void TF_RoteirizadosDetalhes::montaTela() {
     lblRetorno->setStyleSheet(QStringLiteral("font-weight: bold;"));
     topoLayout->addWidget(lblRetorno);
     topoLayout->addStretch();
+    const auto acao = [topo, topoLayout](const char* nome, const char* legenda, const char* dica) {
+        auto* b = new QToolButton(topo);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setText(QString::fromUtf8(legenda));
+        b->setToolTip(QString::fromUtf8(dica));
+        b->setMinimumWidth(110);
+        topoLayout->addWidget(b);
+        return b;
+    };
+    b_Monitoramento = acao("b_Monitoramento", "Monitoramento", "Monitoramento de Viagem do Romaneio");
+    b_CancelarRotas = acao("b_CancelarRotas", "Cancelar Rotas", "Cancelar a Roteirização na Ravex");
+    connect(b_Monitoramento, &QToolButton::clicked, this, guarded([this] { b_MonitoramentoClick(); }));
+    connect(b_CancelarRotas, &QToolButton::clicked, this, guarded([this] { b_CancelarRotasClick(); }));
     layout->addWidget(topo);
 
     // Loads above, the orders of the focused load below.
@@ -138,6 +152,7 @@ void TF_RoteirizadosDetalhes::FormShow() {
     escrevendo_ = false;
     cxGridPedidosDBTableView2->setColumns(detalhes::colunasPedidos(ravex));
     pnlBotoesSelecao->setVisible(cross);
+    b_CancelarRotas->setVisible(ravex);
 
     if (romaneios.rowCount() > 0)
         cxGridPedidosDBTableView->setFocusedRow(cxGridPedidosDBTableView->displayedRows().value(0, 0));
@@ -231,4 +246,26 @@ void TF_RoteirizadosDetalhes::b_DesmarcarTodosClick() {
 
 void TF_RoteirizadosDetalhes::b_InverterSelecaoClick() {
     marcaTodos(Marca::Inverter);
+}
+
+double TF_RoteirizadosDetalhes::empresaDoRetorno() const {
+    const db::Result retorno =
+        database_.query(QStringLiteral("SELECT codigo_empresa FROM norax_ven.retorno_roteirizador "
+                                       "WHERE id_retorno_roteirizador = :id_retorno_roteirizador"),
+                        {{QStringLiteral("id_retorno_roteirizador"), idRetorno_}});
+    return retorno.isEmpty() ? 0 : retorno.value(0, 0).toDouble();
+}
+
+void TF_RoteirizadosDetalhes::b_MonitoramentoClick() {
+    const int row = cxGridPedidosDBTableView->focusedRow();
+    if (row < 0) {
+        mostraInformacao(QStringLiteral("Selecione o romaneio que deseja monitorar."));
+        return;
+    }
+    const double romaneio = cxGridPedidosDBTableView->model()->value(row, romaneioField).toDouble();
+    abreMonitoramentoRomaneio(database_, empresaDoRetorno(), romaneio, this);
+}
+
+void TF_RoteirizadosDetalhes::b_CancelarRotasClick() {
+    cancelaRotasRavex(database_, empresaDoRetorno(), idRetorno_, this);
 }

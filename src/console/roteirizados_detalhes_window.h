@@ -30,6 +30,10 @@ public:
     void b_SelecionarTodosClick();
     void b_DesmarcarTodosClick();
     void b_InverterSelecaoClick();
+    // The monitoring window on the focused load, its trip actions offered.
+    void b_MonitoramentoClick();
+    // Ravex 2.0: the return's routing cancelled at Ravex.
+    void b_CancelarRotasClick();
     // Switch one load and read its orders again; false when its loading has started (nothing written).
     bool marcaCrossDocking(double sequencialRomaneio);
     bool desmarcaCrossDocking(double sequencialRomaneio);
@@ -45,6 +49,8 @@ public:
     QToolButton* b_SelecionarTodos = nullptr;
     QToolButton* b_DesmarcarTodos = nullptr;
     QToolButton* b_InverterSelecao = nullptr;
+    QToolButton* b_Monitoramento = nullptr;
+    QToolButton* b_CancelarRotas = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -59,6 +65,7 @@ private:
     void escreveMarca(int row, int valor);
     bool aplicaMarca(int row, int valor);
     void marcaTodos(Marca marca);
+    double empresaDoRetorno() const;
 
     db::Database& database_;
     double idRetorno_ = 0;

@@ -150,6 +150,55 @@ void TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick(double codigoEquipame
     monitoramento_->btnEnviaCargaClick(codigoEquipamento);
 }
 
+void TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick() {
+    monitoramento_->btnProcessaRetornoClick();
+}
+
+void TF_IntegracaoMonitoramentoViagens::btnCancelaRotaClick() {
+    monitoramento_->btnCancelaRotaClick();
+}
+
+void processaRetornoRavex(db::Database& database, double empresa, QWidget* dono) {
+    auto janela = std::make_unique<TF_IntegracaoMonitoramentoViagens>(database, dono);
+    janela->monitoramento().vCodigoEmpresa = int(empresa);
+    janela->pnlRomaneio->hide();
+    janela->pnlOperacoes->hide();
+    janela->show();
+    janela->btnProcessaRetornoClick();
+    janela->hide();
+    userInteraction().showModal(janela.get());
+}
+
+void abreMonitoramentoRomaneio(db::Database& database, double empresa, double sequencialRomaneio,
+                               QWidget* dono) {
+    auto janela = std::make_unique<TF_IntegracaoMonitoramentoViagens>(database, dono);
+    MonitoramentoViagens& m = janela->monitoramento();
+    m.vCodigoEmpresa = int(empresa);
+    m.vSequencialRomaneio = sequencialRomaneio;
+    // The header shows the load whatever the service.
+    m.vForm = QStringLiteral("Faturamento");
+    // Shown once so that it reads its parameters and the load's header, then held modal.
+    janela->show();
+    janela->hide();
+    userInteraction().showModal(janela.get());
+}
+
+void cancelaRotasRavex(db::Database& database, double empresa, double idRetorno, QWidget* dono) {
+    if (!confirma(QStringLiteral("Atenção! Confirma o cancelamento da roteirização do retorno %1 na Ravex?")
+                      .arg(formato::texto(QVariant(idRetorno)))))
+        return;
+    auto janela = std::make_unique<TF_IntegracaoMonitoramentoViagens>(database, dono);
+    MonitoramentoViagens& m = janela->monitoramento();
+    m.vCodigoEmpresa = int(empresa);
+    m.vidRetornoRoteirizador = idRetorno;
+    janela->pnlRomaneio->hide();
+    janela->pnlOperacoes->hide();
+    janela->show();
+    janela->btnCancelaRotaClick();
+    janela->hide();
+    userInteraction().showModal(janela.get());
+}
+
 void enviaCargaVeiculosRavex(db::Database& database, double empresa, const QList<double>& veiculos,
                              QWidget* dono) {
     auto janela = std::make_unique<TF_IntegracaoMonitoramentoViagens>(database, dono);

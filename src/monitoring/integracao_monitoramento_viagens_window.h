@@ -34,6 +34,8 @@ public:
     void btnEnviaPedidosClick();
     // The console's vehicle load calls it once per ticked vehicle.
     void btnEnviaCargaClick(double codigoEquipamento);
+    void btnProcessaRetornoClick();
+    void btnCancelaRotaClick();
 
     QFrame* pnlRomaneio = nullptr;
     QLabel* lblRomaneio = nullptr;
@@ -63,3 +65,14 @@ private:
 // sends each vehicle in turn, then shows the log modally until the user closes it.
 void enviaCargaVeiculosRavex(db::Database& database, double empresa, const QList<double>& veiculos,
                              QWidget* dono);
+
+// "&Processar Retorno" for Ravex 2.0: opens the window on `empresa` with its panels hidden, retrieves
+// the routes as loads, then shows the log modally until the user closes it.
+void processaRetornoRavex(db::Database& database, double empresa, QWidget* dono);
+
+// The window opened on one load, its operation panel offered ("Envia", "Resolve", "Cancela").
+void abreMonitoramentoRomaneio(db::Database& database, double empresa, double sequencialRomaneio,
+                               QWidget* dono);
+
+// "Cancelar Rotas" of one routing return of a Ravex 2.0 company, after the user confirms it.
+void cancelaRotasRavex(db::Database& database, double empresa, double idRetorno, QWidget* dono);

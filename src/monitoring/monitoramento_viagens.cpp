@@ -3,6 +3,7 @@
 #include "host/database_helpers.h"
 #include "monitoring/campos_json.h"
 #include "monitoring/operacoes_console.h"
+#include "monitoring/ravex_rotas.h"
 #include "monitoring/servico_monitoramento.h"
 #include "platform/format_settings.h"
 #include "platform/http_client.h"
@@ -524,5 +525,17 @@ void MonitoramentoViagens::btnCancelaClick() {
     executaAcao(QStringLiteral("Cancela"), [this](QChar letra, double idApi) {
         if (ValidaParametrizacao(letra, idApi) && Autenticacao(QStringLiteral("Authenticate"), idApi))
             servicoMonitoramento(letra).OperacaoCancela(*this, idApi);
+    });
+}
+
+void MonitoramentoViagens::btnProcessaRetornoClick() {
+    executaAcao(QStringLiteral("Processa Retorno"),
+                [this](QChar letra, double idApi) { OperacaoRoteirizadorRetorno(*this, letra, idApi); });
+}
+
+void MonitoramentoViagens::btnCancelaRotaClick() {
+    executaAcao(QStringLiteral("Cancela Rota"), [this](QChar letra, double idApi) {
+        if (ValidaParametrizacao(letra, idApi) && Autenticacao(QStringLiteral("Authenticate"), idApi))
+            servicoMonitoramento(letra).OperacaoRoteirizadorCancelaRotas(*this, idApi);
     });
 }

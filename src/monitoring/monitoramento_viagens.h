@@ -32,6 +32,13 @@ struct RespostaRest {
     QString texto; // the answer, or empty without one
 };
 
+// An order the route retrieval did not attach, and why.
+struct PedidoRecusado {
+    double pedido = 0;
+    QString placa;
+    QString motivo;
+};
+
 // The headless logic of the trip-monitoring window: its state fields, the parameter check,
 // authentication, the request frame, the integration log and the console's actions. The window
 // (TF_IntegracaoMonitoramentoViagens) shows its log; the command line and the tests drive it alone.
@@ -68,6 +75,9 @@ public:
     bool vExisteTransportadora = false;
     bool vErro = false;
     bool vViagemFaturada = false;
+    // What the last route retrieval did: the loads it created and the orders it refused.
+    QList<double> vRomaneiosCriados;
+    QList<PedidoRecusado> vPedidosRecusados;
 
     // The show handler: reads the company's parameters and the API id of its service.
     void FormShow();
@@ -83,6 +93,9 @@ public:
     void btn_EnviaClick();
     void btnCorrigeClick();
     void btnCancelaClick();
+    // Route retrieval ("Processa Retorno") and the routing cancel of vidRetornoRoteirizador.
+    void btnProcessaRetornoClick();
+    void btnCancelaRotaClick();
 
     // True once an action wrote a failure or a refusal since the window opened.
     bool houveFalha() const { return houveFalha_; }

@@ -1,6 +1,7 @@
 #include "monitoring/ravex.h"
 
 #include "monitoring/parametros_integracao.h"
+#include "monitoring/ravex_viagem.h"
 
 std::optional<PedidoToken> Ravex::pedidoToken(const RecursoIntegracao& login) const {
     PedidoToken token;
@@ -13,4 +14,16 @@ std::optional<PedidoToken> Ravex::pedidoToken(const RecursoIntegracao& login) co
     // The form parameters are no JSON: the log keeps an empty object.
     token.corpoLog = QStringLiteral("{}");
     return token;
+}
+
+void Ravex::OperacaoEnvia(MonitoramentoViagens& monitoramento, double AIdAPI) const {
+    OperacaoEnviaRavex(monitoramento, AIdAPI);
+}
+
+void Ravex::OperacaoCancela(MonitoramentoViagens& monitoramento, double AIdAPI) const {
+    OperacaoCancelaRavex(monitoramento, AIdAPI);
+}
+
+void Ravex::OperacaoRoteirizadorCancelaRotas(MonitoramentoViagens& monitoramento, double AIdAPI) const {
+    OperacaoRoteirizadorCancelaRotasRavex(monitoramento, AIdAPI);
 }

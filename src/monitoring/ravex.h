@@ -9,4 +9,10 @@ public:
     QString nome() const override { return QStringLiteral("Ravex"); }
     QString colunaIdApi() const override { return QStringLiteral("id_api_ravex"); }
     std::optional<PedidoToken> pedidoToken(const RecursoIntegracao& login) const override;
+
+    // The load's invoiced trip with its deliveries, invoices and items; Resolve has nothing to retry.
+    void OperacaoEnvia(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
+    void OperacaoResolve(MonitoramentoViagens&, double) const override {}
+    void OperacaoCancela(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
+    void OperacaoRoteirizadorCancelaRotas(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
 };

@@ -28,6 +28,11 @@ void ServicoMonitoramento::OperacaoCancela(MonitoramentoViagens& monitoramento, 
     indisponivel(monitoramento, *this);
 }
 
+void ServicoMonitoramento::OperacaoRoteirizadorCancelaRotas(MonitoramentoViagens& monitoramento,
+                                                            double) const {
+    indisponivel(monitoramento, *this);
+}
+
 const ServicoMonitoramento& servicoMonitoramento(QChar letra) {
     static const Ravex ravex;
     static const Pathfind pathfind;

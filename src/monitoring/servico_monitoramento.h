@@ -33,6 +33,8 @@ public:
     virtual void OperacaoEnvia(MonitoramentoViagens& monitoramento, double AIdAPI) const;
     virtual void OperacaoResolve(MonitoramentoViagens& monitoramento, double AIdAPI) const;
     virtual void OperacaoCancela(MonitoramentoViagens& monitoramento, double AIdAPI) const;
+    // "Cancelar Rotas": the routing return vidRetornoRoteirizador cancelled at the service.
+    virtual void OperacaoRoteirizadorCancelaRotas(MonitoramentoViagens& monitoramento, double AIdAPI) const;
 };
 
 // The service of a letter ("P", "T", "X"); any other letter authenticates as Trafegus does.

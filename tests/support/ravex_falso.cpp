@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -15,6 +16,15 @@ long baseDoId(const std::string& caminho) {
         return 300;
     if (caminho.rfind("/pedido", 0) == 0)
         return caminho.find("/item") != std::string::npos ? 500 : 400;
+    if (caminho.rfind("/viagem-faturada", 0) == 0) {
+        if (caminho.find("/item") != std::string::npos)
+            return 1300;
+        if (caminho.find("/nota-fiscal") != std::string::npos)
+            return 1200;
+        if (caminho.find("/entrega") != std::string::npos)
+            return 1100;
+        return 800;
+    }
     if (caminho.rfind("/tipo-veiculo", 0) == 0)
         return 600;
     if (caminho.rfind("/veiculo", 0) == 0)
@@ -173,9 +183,38 @@ void RavexFalso::atende(const httplib::Request& req, httplib::Response& res) {
                             "application/json");
         return;
     }
+    if (req.method == "GET" && req.path.rfind("/rotas", 0) == 0) {
+        res.set_content(R"({"success":true,"data":[],"errors":[]})", "application/json");
+        return;
+    }
+    if (req.method == "GET" && req.path.rfind("/viagem-faturada/identificador/", 0) == 0) {
+        const std::string identificador = req.path.substr(req.path.rfind('/') + 1);
+        if (viagens_.count(identificador))
+            res.set_content(R"({"success":true,"data":{"id":)" + std::to_string(viagens_[identificador]) +
+                                "}}",
+                            "application/json");
+        else
+            res.set_content(R"({"success":false,"data":null,"errors":["Viagem não encontrada"]})",
+                            "application/json");
+        return;
+    }
+    if (req.method == "GET" && req.path.rfind("/viagem-faturada/", 0) == 0) {
+        res.set_content(R"({"success":false,"data":null,"errors":["Entrega não encontrada"]})",
+                        "application/json");
+        return;
+    }
+    if (req.method == "PUT") {
+        res.set_content(R"({"success":true,"data":"Cancelado","errors":[]})", "application/json");
+        return;
+    }
     if (req.method == "POST") {
         const long base = baseDoId(req.path);
         const long id = base + ++contadores_[std::to_string(base)];
+        if (req.path == "/viagem-faturada") {
+            const auto corpo = nlohmann::json::parse(req.body, nullptr, false);
+            if (corpo.is_object() && corpo.contains("identificador") && corpo["identificador"].is_string())
+                viagens_[corpo["identificador"].get<std::string>()] = id;
+        }
         res.set_content(R"({"success":true,"data":)" + std::to_string(id) + R"(,"errors":[]})",
                         "application/json");
         return;

@@ -11,7 +11,9 @@
 
 // A Ravex service on 127.0.0.1 for the tests: a password-grant login at "/token" and every other
 // route behind a bearer token it issued. It records each request and answers as Ravex does, with
-// ids per kind of record, unless a test scripts another answer for a path.
+// ids per kind of record, unless a test scripts another answer for a path. Routes: an empty list unless
+// scripted ("/rotas", "/roteiro/ID/pedidos"); trips: a trip sent is found by its identificador later;
+// every PUT (a cancellation) succeeds.
 class RavexFalso {
 public:
     struct Requisicao {
@@ -58,4 +60,5 @@ private:
     std::map<std::string, long> transportadoras_;
     std::map<std::string, int> contadores_;
     std::vector<std::pair<std::string, Roteiro>> roteiros_;
+    std::map<std::string, long> viagens_; // trips sent, by their identificador
 };

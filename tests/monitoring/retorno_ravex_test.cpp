@@ -1,0 +1,340 @@
+// Ravex 2.0 route retrieval: each route Ravex computed becomes a load with its orders attached.
+#include "monitoring/ravex_fixture.h"
+
+#include "platform/workstation_clock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Company 1's orders 10001 and 10002 plus: 10003 free, 10004 cancelled, 10005 already on load 700,
+// and 20001 of company 2. Route resources at the fake; the retrieval pointer at 14/12/2026 06:00.
+class RetornoRavexTest : public RavexTest {
+protected:
+    void SetUp() override {
+        RavexTest::SetUp();
+        db.executeScript(QStringLiteral(R"SQL(
+INSERT INTO norax_fis.empresa (codigo_empresa, razao_social) VALUES (2, 'Outra Empresa Ltda');
+INSERT INTO norax_ven.romaneio (sequencial_romaneio, codigo_empresa) VALUES (700, 1);
+INSERT INTO norax_ven.pedido
+    (sequencial_pedido, codigo_empresa, codigo_cliente, data_emissao, fechado, situacao, sequencial_romaneio)
+VALUES (10003, 1, 1001, '2026-12-09', 1, 'L', NULL),
+       (10004, 1, 1001, '2026-12-09', 1, 'C', NULL),
+       (10005, 1, 1005, '2026-12-09', 1, 'L', 700),
+       (20001, 2, 1001, '2026-12-09', 1, 'L', NULL);
+INSERT INTO norax_mat.integracao_recurso
+    (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure, ponteiro_integracao)
+VALUES (20, 10, 'obterRotas', '/rotas?', '2026-12-14 06:00:00'),
+       (21, 10, 'obterItensRota', '/roteiro/:id_rota/pedidos', NULL);
+)SQL"));
+        relogio::substitui([] { return QDateTime(QDate(2026, 12, 15), QTime(7, 40, 12)); });
+    }
+    void TearDown() override {
+        relogio::substitui({});
+        RavexTest::TearDown();
+    }
+
+    static std::string rota(const std::string& id, const std::string& placa, const std::string& distancia) {
+        return R"({"id":)" + id + R"(,"descricao":"Rota )" + id + R"(","distanciaAjustadaemMetros":)" +
+               distancia + R"(,"veiculo":{"id":7001,"placa":")" + placa + R"("}})";
+    }
+    static std::string pedido(int id, const std::string& numero, const std::string& ordem) {
+        return R"({"id":)" + std::to_string(id) + R"(,"pedido":{"id":)" + std::to_string(400 + id) +
+               R"(,"numero":")" + numero + R"(","ordemCarregamento":)" + ordem + "}}";
+    }
+    static std::string lista(const std::vector<std::string>& itens) {
+        std::string corpo = R"({"success":true,"data":[)";
+        for (size_t i = 0; i < itens.size(); ++i)
+            corpo += (i ? "," : "") + itens[i];
+        return corpo + R"(],"errors":[]})";
+    }
+    void rotas(const std::vector<std::string>& lista_) { ravex.roteiro("/rotas", {200, lista(lista_)}); }
+    void itens(const std::string& rota, const std::vector<std::string>& lista_) {
+        ravex.roteiro("/roteiro/" + rota + "/", {200, lista(lista_)});
+    }
+
+    void processaRetorno() { monitoramento->btnProcessaRetornoClick(); }
+
+    db::Result romaneios() {
+        return db.query(QStringLiteral(R"(
+SELECT r.sequencial_romaneio, r.id_integracao_ravex, r.codigo_veiculo, r.km_final, r.liberado, r.expedido,
+       r.tipo_transporte, r.local_expedicao, r.codigo_modalidade_frete, r.frete, r.usuario_visto,
+       t.nome_arquivo, t.situacao, t.codigo_empresa,
+       (SELECT string_agg(p.sequencial_pedido::text, ',' ORDER BY p.sequencial_pedido)
+          FROM norax_ven.pedido p WHERE p.sequencial_romaneio = r.sequencial_romaneio) AS pedidos,
+       (SELECT string_agg(rp.sequencial_pedido || ':' || rp.ordem_carregamento || ':' || rp.placa, ','
+                          ORDER BY rp.sequencial_pedido)
+          FROM norax_ven.retorno_roteirizador_pedido rp
+         WHERE rp.id_retorno_roteirizador = r.id_retorno_roteirizador) AS retorno_pedidos
+  FROM norax_ven.romaneio r
+  JOIN norax_ven.retorno_roteirizador t ON t.id_retorno_roteirizador = r.id_retorno_roteirizador
+ ORDER BY r.id_integracao_ravex)"));
+    }
+    QString ponteiro() {
+        return db
+            .query(QStringLiteral("SELECT to_char(ponteiro_integracao, 'DD/MM/YYYY HH24:MI:SS') "
+                                  "FROM norax_mat.integracao_recurso WHERE id_integracao_recurso = 20"))
+            .value(0, 0)
+            .toString();
+    }
+    std::vector<std::string> caminhos() {
+        std::vector<std::string> c;
+        for (const auto& r : ravex.chamadas())
+            c.push_back(r.method + " " + r.target);
+        return c;
+    }
+};
+
+TEST_F(RetornoRavexTest, EachRouteBecomesAReleasedLoadWithItsOrdersAndThePointerMoves) {
+    rotas({rota("9101", "RTA 1234", "48250"), rota("9102", "BRA-2E19", R"("12750,0")")});
+    itens("9101", {pedido(1, "10002", "1"), pedido(2, "10001", "2")});
+    itens("9102", {pedido(3, "10003", "null")});
+
+    processaRetorno();
+
+    EXPECT_EQ(caminhos(),
+              (std::vector<std::string>{
+                  "GET /rotas?pDataInicial=2026-12-14T06:00:00.000Z&pDataFinal=2026-12-15T06:00:00.000Z",
+                  "GET /roteiro/9101/pedidos", "GET /roteiro/9102/pedidos"}));
+    EXPECT_EQ(ravex.chamadas()[0].header("Authorization"), "Bearer " + ravex.ultimoToken());
+    const db::Result r = romaneios();
+    ASSERT_EQ(r.rowCount(), 2);
+    const QString usuario = db.query(QStringLiteral("SELECT session_user")).value(0, 0).toString();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(r.value(i, QStringLiteral("liberado")).toInt(), 1);
+        EXPECT_EQ(r.value(i, QStringLiteral("expedido")).toInt(), 0);
+        EXPECT_EQ(r.value(i, QStringLiteral("tipo_transporte")).toString(), QStringLiteral("PR"));
+        EXPECT_EQ(r.value(i, QStringLiteral("local_expedicao")).toString(), QStringLiteral("L"));
+        EXPECT_EQ(r.value(i, QStringLiteral("codigo_modalidade_frete")).toString(), QStringLiteral("0"));
+        EXPECT_EQ(r.value(i, QStringLiteral("frete")).toString(), QStringLiteral("E"));
+        EXPECT_EQ(r.value(i, QStringLiteral("usuario_visto")).toString(), usuario);
+        EXPECT_EQ(r.value(i, QStringLiteral("nome_arquivo")).toString(),
+                  QStringLiteral("Retorno Integração RAVEX"));
+        EXPECT_EQ(r.value(i, QStringLiteral("situacao")).toString(), QStringLiteral("F"));
+    }
+    EXPECT_EQ(r.value(0, QStringLiteral("id_integracao_ravex")).toInt(), 9101);
+    EXPECT_EQ(r.value(0, QStringLiteral("codigo_veiculo")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(r.value(0, QStringLiteral("km_final")).toDouble(), 48.25);
+    EXPECT_EQ(r.value(0, QStringLiteral("pedidos")).toString(), QStringLiteral("10001,10002"));
+    EXPECT_EQ(r.value(0, QStringLiteral("retorno_pedidos")).toString(),
+              QStringLiteral("10001:2:RTA 1234,10002:1:RTA 1234"));
+    EXPECT_EQ(r.value(1, QStringLiteral("codigo_veiculo")).toInt(), 3);
+    EXPECT_DOUBLE_EQ(r.value(1, QStringLiteral("km_final")).toDouble(), 12.75);
+    EXPECT_EQ(r.value(1, QStringLiteral("retorno_pedidos")).toString(), QStringLiteral("10003:0:BRA-2E19"));
+    EXPECT_EQ(monitoramento->vRomaneiosCriados.size(), 2);
+
+    EXPECT_EQ(log.textos(CorLog::Verde), (QStringList{QStringLiteral("Roteirização id: 9101 concluída..."),
+                                                      QStringLiteral("Roteirização id: 9102 concluída...")}));
+    EXPECT_TRUE(log.textos(CorLog::Vermelho).isEmpty());
+    const db::Result l = logIntegracao();
+    const int ultima = l.rowCount() - 1;
+    EXPECT_EQ(l.value(ultima, QStringLiteral("nome_recurso")).toString(), QStringLiteral("obterRotas"));
+    EXPECT_EQ(l.value(ultima, QStringLiteral("identificador")).toString(),
+              QStringLiteral("Roteirização id: 9102 concluída... INCLUSÃO"));
+    EXPECT_EQ(l.value(ultima, QStringLiteral("chave")).toString(), QStringLiteral("9101"));
+    int itensConcluidos = 0;
+    for (int i = 0; i < l.rowCount(); ++i)
+        itensConcluidos += l.value(i, QStringLiteral("identificador")).toString() ==
+                           QStringLiteral("Atualização de Ítens Rotas Concluído INCLUSÃO");
+    EXPECT_EQ(itensConcluidos, 3);
+    EXPECT_EQ(ponteiro(), QStringLiteral("15/12/2026 07:40:12"));
+}
+
+TEST_F(RetornoRavexTest, AnEmptyAnswerIsLoggedAndMovesThePointer) {
+    processaRetorno();
+
+    EXPECT_TRUE(romaneios().isEmpty());
+    EXPECT_EQ(log.textos(CorLog::Destaque),
+              QStringList{QStringLiteral("Nenhuma Roteirização Disponível...")});
+    const db::Result l = logIntegracao();
+    ASSERT_EQ(l.rowCount(), 2); // the token, then the retrieval
+    EXPECT_EQ(l.value(1, QStringLiteral("identificador")).toString(),
+              QStringLiteral("Roteirização id:  concluída... INCLUSÃO"));
+    EXPECT_EQ(l.value(1, QStringLiteral("resolve_integracao")).toInt(), 0);
+    EXPECT_EQ(ponteiro(), QStringLiteral("15/12/2026 07:40:12"));
+    EXPECT_FALSE(monitoramento->houveFalha());
+}
+
+TEST_F(RetornoRavexTest, RefusedOrdersAreReportedTheOthersAttachedAndTheNextRetrievalResumes) {
+    rotas({rota("9101", "RTA1234", "1000"), rota("9102", "KLM-3456", "2000")});
+    itens("9101", {pedido(1, "20001", "1"), pedido(2, "10005", "2"), pedido(3, "10004", "3"),
+                   pedido(4, "10001", "4"), pedido(5, "99999", "5")});
+    itens("9102", {pedido(6, "10002", "1")});
+
+    processaRetorno();
+
+    // The route with refused orders keeps the good one; the routes after it wait for the next retrieval.
+    db::Result r = romaneios();
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, QStringLiteral("pedidos")).toString(), QStringLiteral("10001"));
+    EXPECT_EQ(log.textos(CorLog::Vermelho),
+              (QStringList{QStringLiteral("Pedido não é da empresa corrente"),
+                           QStringLiteral("Pedido já está vinculado a um romaneio"),
+                           QStringLiteral("Pedido cancelado"),
+                           QStringLiteral("Pedido não é da empresa corrente")}));
+    ASSERT_EQ(monitoramento->vPedidosRecusados.size(), 4);
+    EXPECT_EQ(monitoramento->vPedidosRecusados[1].pedido, 10005);
+    EXPECT_EQ(monitoramento->vPedidosRecusados[1].placa, QStringLiteral("RTA1234"));
+    EXPECT_EQ(
+        db.query(QStringLiteral(
+                     "SELECT sequencial_romaneio FROM norax_ven.pedido WHERE sequencial_pedido = 20001"))
+            .value(0, 0),
+        QVariant());
+    EXPECT_EQ(
+        db.query(QStringLiteral(
+                     "SELECT sequencial_romaneio FROM norax_ven.pedido WHERE sequencial_pedido = 10005"))
+            .value(0, 0)
+            .toInt(),
+        700);
+    EXPECT_EQ(ponteiro(), QStringLiteral("14/12/2026 06:00:00"));
+    int pendentes = 0;
+    const db::Result l = logIntegracao();
+    for (int i = 0; i < l.rowCount(); ++i)
+        pendentes += l.value(i, QStringLiteral("identificador")).toString() ==
+                     QStringLiteral("Atualização de Ítens Rotas Pendente INCLUSÃO");
+    EXPECT_EQ(pendentes, 4);
+
+    // The same answer again: the route already loaded is not loaded twice.
+    log.linhas.clear();
+    monitoramento = novoMonitoramento();
+    processaRetorno();
+    r = romaneios();
+    ASSERT_EQ(r.rowCount(), 2);
+    EXPECT_EQ(r.value(1, QStringLiteral("id_integracao_ravex")).toInt(), 9102);
+    EXPECT_EQ(r.value(1, QStringLiteral("pedidos")).toString(), QStringLiteral("10002"));
+    EXPECT_TRUE(log.textos(CorLog::Destaque)
+                    .contains(QStringLiteral("Roteirização id: 9101 já importada no romaneio %1")
+                                  .arg(r.value(0, QStringLiteral("sequencial_romaneio")).toLongLong())));
+    EXPECT_EQ(ponteiro(), QStringLiteral("15/12/2026 07:40:12"));
+}
+
+TEST_F(RetornoRavexTest, AnUnknownPlateIsRecordedAndEndsTheRetrievalKeepingTheRoutesBefore) {
+    rotas({rota("9101", "RTA-1234", "1000"), rota("9102", "ZZZ-9999", "2000"),
+           rota("9103", "BRA2E19", "3000")});
+    itens("9101", {pedido(1, "10001", "1")});
+    itens("9103", {pedido(2, "10002", "1")});
+    // An inactive vehicle with the plate does not count.
+    db.execute(
+        QStringLiteral("INSERT INTO norax_fro.equipamento (codigo_equipamento, numero_placa, ativo_inativo) "
+                       "VALUES (9, 'ZZZ 9999', 'I')"));
+
+    processaRetorno();
+
+    const db::Result r = romaneios();
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, QStringLiteral("pedidos")).toString(), QStringLiteral("10001"));
+    const db::Result inconsistencia = db.query(QStringLiteral(
+        "SELECT descricao_inconsistencia, placa, sequencial_pedido, codigo_empresa, sequencial_romaneio "
+        "FROM norax_ven.retorno_roteirizador_inconsis"));
+    ASSERT_EQ(inconsistencia.rowCount(), 1);
+    EXPECT_EQ(inconsistencia.value(0, 0).toString(), QStringLiteral("Veículo não cadastrado."));
+    EXPECT_EQ(inconsistencia.value(0, 1).toString(), QStringLiteral("ZZZ-9999"));
+    EXPECT_EQ(inconsistencia.value(0, 2).toInt(), 0);
+    EXPECT_EQ(inconsistencia.value(0, 3).toInt(), 1);
+    EXPECT_GT(inconsistencia.value(0, 4).toLongLong(),
+              r.value(0, QStringLiteral("sequencial_romaneio")).toLongLong());
+    EXPECT_EQ(log.textos(CorLog::Vermelho).last(),
+              QStringLiteral("Atenção! Veículo não cadastrado, verifique no console de integração"));
+    EXPECT_EQ(caminhos().back(), "GET /roteiro/9101/pedidos");
+    EXPECT_EQ(ponteiro(), QStringLiteral("14/12/2026 06:00:00"));
+}
+
+// Failures of the answer: what the routes before it committed stays, nothing of the failing route
+// is written, the pointer stays and the retrieval ends with a red line.
+TEST_F(RetornoRavexTest, FailuresKeepWhatWasCommittedAndWriteNothingOfTheFailingRoute) {
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        int romaneios;
+        QString ultimaVermelha;
+    };
+    const auto cincoRotas = [this] {
+        rotas({rota("9101", "RTA1234", "1"), rota("9102", "RTA1234", "1"), rota("9103", "RTA1234", "1"),
+               rota("9104", "RTA1234", "1"), rota("9105", "RTA1234", "1")});
+        itens("9101", {pedido(1, "10001", "1")});
+        itens("9102", {pedido(2, "10002", "1")});
+        itens("9104", {pedido(3, "10003", "1")});
+    };
+    const std::vector<Caso> casos{
+        {"answer 500",
+         [this] {
+             ravex.roteiro("/rotas", {500, R"({"message":"erro interno"})"});
+         },
+         0, QStringLiteral("Atenção! Falha na Atualização de Rotas")},
+        {"time-out on the third of five routes",
+         [&] {
+             cincoRotas();
+             ravex.roteiro("/roteiro/9103/", {200, "{}", 11});
+         },
+         2,
+         QStringLiteral(
+             "Atenção! Falha na Atualização de Ítens Rotas - , verifique no console de integração")},
+        {"token refused in the middle",
+         [&] {
+             cincoRotas();
+             ravex.roteiro("/roteiro/9103/", {401, R"({"message":"Authorization has been denied"})"});
+         },
+         2,
+         QStringLiteral(
+             "Atenção! Falha na Atualização de Ítens Rotas - {\"message\":\"Authorization has been "
+             "denied\"}, verifique no console de integração")},
+        {"route without its distance",
+         [this] {
+             rotas({rota("9101", "RTA1234", "1"), R"({"id":9102,"veiculo":{"placa":"RTA1234"}})"});
+             itens("9101", {pedido(1, "10001", "1")});
+         },
+         1, QStringLiteral("Atenção! Falha na Atualização de Rotas")},
+        {"distance with a point", [this] { rotas({rota("9101", "RTA1234", R"("48.250")")}); }, 0,
+         QStringLiteral("Atenção! Falha na Atualização de Rotas")},
+        {"order element without its order",
+         [this] {
+             rotas({rota("9101", "RTA1234", "1")});
+             itens("9101", {pedido(1, "10001", "1"), R"({"id":2})"});
+         },
+         1, QStringLiteral("Atenção! Falha na Atualização de Ítens Rotas - ")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TearDown();
+        SetUp();
+        caso.prepara();
+        processaRetorno();
+        const db::Result r = romaneios();
+        EXPECT_EQ(r.rowCount(), caso.romaneios);
+        for (int i = 0; i < r.rowCount(); ++i)
+            EXPECT_FALSE(r.value(i, QStringLiteral("pedidos")).isNull());
+        EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador"))
+                      .value(0, 0)
+                      .toInt(),
+                  caso.romaneios);
+        ASSERT_FALSE(log.textos(CorLog::Vermelho).isEmpty());
+        EXPECT_TRUE(log.textos(CorLog::Vermelho).last().startsWith(caso.ultimaVermelha))
+            << log.textos(CorLog::Vermelho).last().toStdString();
+        EXPECT_EQ(ponteiro(), QStringLiteral("14/12/2026 06:00:00"));
+        EXPECT_TRUE(monitoramento->houveFalha());
+        // The failure leaves its row for the integration console.
+        const db::Result l = logIntegracao();
+        ASSERT_GT(l.rowCount(), 0);
+        EXPECT_EQ(l.value(l.rowCount() - 1, QStringLiteral("resolve_integracao")).toInt(), 1);
+    }
+}
+
+TEST_F(RetornoRavexTest, AnotherUsersRetrievalOfTheCompanyRefusesThisOneBeforeAnyRequest) {
+    rotas({rota("9101", "RTA1234", "1")});
+    itens("9101", {pedido(1, "10001", "1")});
+    db::Database outra;
+    outra.open(testDb->conninfo());
+    ASSERT_TRUE(outra.query(QStringLiteral("SELECT pg_try_advisory_lock((x'5254'::bigint << 40) + 1)"))
+                    .value(0, 0)
+                    .toBool());
+
+    processaRetorno();
+
+    EXPECT_TRUE(romaneios().isEmpty());
+    EXPECT_TRUE(caminhos().empty());
+    EXPECT_EQ(log.textos(CorLog::Vermelho).last(),
+              QStringLiteral("Atenção! As rotas desta empresa estão sendo obtidas por outro usuário; tente "
+                             "novamente em instantes."));
+}
+
+} // namespace
