@@ -30,14 +30,38 @@ struct Medida {
     const char* nome;
     ResultadoMedicao (*mede)(const ContextoMedicao&);
     Desfazer antes;
-    bool janelas; // runs inside a QApplication, as in the console
+    bool janelas;            // runs inside a QApplication, as in the console
+    int linhas;              // rows the grid or the import must hold; 0: the pending list or the batch
+    bool loteGrande = false; // imports the batch ten times over
 };
 
 const Medida medidas[] = {
-    {"lista_pendentes", medeListaPendentes, Desfazer::Nada, true},
-    {"exportacao_pathfind_10k", medeExportacaoPathfind, Desfazer::Exportacao, true},
-    {"importacao_roadnet_10k", medeImportacaoRoadnet, Desfazer::Importacao, true},
-    {"piso_importacao_10k", medePisoImportacao, Desfazer::Importacao, false},
+    {"lista_pendentes", medeListaPendentes, Desfazer::Nada, true, 0},
+    {"lista_pendentes_sql", medeListaPendentesSql, Desfazer::Nada, false, 0},
+    {"exportacao_pathfind_10k", medeExportacaoPathfind, Desfazer::Exportacao, true, 0},
+    {"importacao_roadnet_10k", medeImportacaoRoadnet, Desfazer::Importacao, true, 0},
+    {"piso_importacao_10k", medePisoImportacao, Desfazer::Importacao, false, 0},
+    {"grade_marcar_todos_50k", medeGradeMarcarTodos, Desfazer::Nada, true, 50000},
+    {"importacao_roadnet_100k", medeImportacaoRoadnet, Desfazer::Importacao, true, 0, true},
+};
+
+// What each figure must reach: at most `limite` in its own unit, or, with `base`, at most
+// `limite` times the median of that figure in the same run.
+struct Meta {
+    const char* figura;
+    double limite;
+    const char* base;
+};
+
+const Meta metas[] = {
+    {"lista_pendentes", 200, nullptr},
+    {"lista_pendentes", 1.2, "lista_pendentes_sql"},
+    // Half of the 3,260 ms the export took while it sent one item query per order.
+    {"exportacao_pathfind_10k", 1630, nullptr},
+    {"importacao_roadnet_10k", 0.4, "piso_importacao_10k"},
+    {"importacao_roadnet_100k", 11, "importacao_roadnet_10k"},
+    {"grade_marcar_todos_50k", 300, nullptr},
+    {"grade_memoria_50k", 200, nullptr},
 };
 
 const Medida* medidaChamada(const std::string& nome) {
@@ -73,6 +97,8 @@ int filho(int argc, char** argv) {
             contexto.arquivo = valor;
         else if (nome == "--pasta")
             contexto.pasta = valor;
+        else if (nome == "--lote")
+            contexto.lote = valor;
     }
     if (!medida) {
         std::fprintf(stderr, "rot_bench: medida desconhecida\n");
@@ -184,7 +210,8 @@ void uso() {
         stderr,
         "uso: rot_bench [--banco CONNINFO] [--rodadas N (5)] [--aquecimento N (1)] [--rotas N (500)]\n"
         "                [--saida PASTA] [--so MEDIDA ...]\n"
-        "medidas: lista_pendentes exportacao_pathfind_10k importacao_roadnet_10k piso_importacao_10k\n");
+        "medidas: lista_pendentes lista_pendentes_sql exportacao_pathfind_10k importacao_roadnet_10k\n"
+        "         piso_importacao_10k grade_marcar_todos_50k importacao_roadnet_100k\n");
 }
 
 Opcoes leOpcoes(int argc, char** argv) {
@@ -283,6 +310,17 @@ int harness(int argc, char** argv) {
         if (opcoes.so.empty() || std::find(opcoes.so.begin(), opcoes.so.end(), m.nome) != opcoes.so.end())
             escolhidas.push_back(&m);
 
+    // The growth figure routes the batch and nine copies of it in twenty times the routes.
+    QString retornoGrande;
+    int loteGrande = 0;
+    for (const Medida* m : escolhidas)
+        if (m->loteGrande && retornoGrande.isEmpty()) {
+            loteGrande = preparaLoteGrande(database, 10);
+            retornoGrande = QDir(opcoes.saida).filePath(QStringLiteral("retorno_roadnet_100k.txt"));
+            escreveRetornoRoadnet(database, dados, opcoes.rotas * 10, retornoGrande,
+                                  QStringLiteral("bench.lote_grande"));
+        }
+
     std::map<std::string, std::vector<Execucao>> execucoes;
     for (int rodada = -opcoes.aquecimento; rodada < opcoes.rodadas; ++rodada) {
         for (const Medida* m : escolhidas) {
@@ -296,6 +334,10 @@ int harness(int argc, char** argv) {
             }
             assentaServidor(database);
             const bool lista = m->antes == Desfazer::Nada;
+            const int esperado = m->loteGrande   ? loteGrande
+                                 : m->linhas > 0 ? m->linhas
+                                 : lista         ? dados.prontosEmpresa1
+                                                 : dados.lote;
             const std::vector<std::string> argumentos = {
                 argv[0],      "--filho",
                 "--medida",   m->nome,
@@ -303,8 +345,9 @@ int harness(int argc, char** argv) {
                 "--empresa",  "1",
                 "--inicio",   dados.hoje.addDays(-30).toString(Qt::ISODate).toStdString(),
                 "--fim",      dados.hoje.toString(Qt::ISODate).toStdString(),
-                "--esperado", std::to_string(lista ? dados.prontosEmpresa1 : dados.lote),
-                "--arquivo",  retorno.toStdString(),
+                "--esperado", std::to_string(esperado),
+                "--arquivo",  (m->loteGrande ? retornoGrande : retorno).toStdString(),
+                "--lote",     m->loteGrande ? "bench.lote_grande" : "bench.lote",
                 "--pasta",    pastaExportacao.toStdString(),
             };
             const Execucao e = executaFilho(argumentos);
@@ -322,9 +365,12 @@ int harness(int argc, char** argv) {
     std::vector<Figura> figuras;
     for (const Medida* m : escolhidas) {
         const std::vector<Execucao>& es = execucoes[m->nome];
+        // The grid's memory is the console holding the list, not the ticking.
+        const std::string nomeMemoria = std::string(m->nome) == "grade_marcar_todos_50k"
+                                            ? std::string("grade_memoria_50k")
+                                            : std::string(m->nome) + "_memoria";
         Figura tempo{m->nome, "ms", {}}, processador{std::string(m->nome) + "_processador", "ms", {}},
-            memoria{std::string(m->nome) + "_memoria", "MB", {}},
-            comandos{std::string(m->nome) + "_comandos", "comandos", {}};
+            memoria{nomeMemoria, "MB", {}}, comandos{std::string(m->nome) + "_comandos", "comandos", {}};
         for (const Execucao& e : es) {
             tempo.valores.push_back(e.milissegundos);
             processador.valores.push_back(e.processador);
@@ -348,11 +394,41 @@ int harness(int argc, char** argv) {
                          importacao.front().comandos, piso.front().comandos);
     }
 
+    const auto medianaDe = [&](const std::string& nome) -> const Figura* {
+        for (const Figura& f : figuras)
+            if (f.nome == nome)
+                return &f;
+        return nullptr;
+    };
     for (const Figura& f : figuras) {
         const auto [minimo, maximo] = std::minmax_element(f.valores.begin(), f.valores.end());
-        std::printf("%s: %s (%s..%s) %s\n", f.nome.c_str(), numero(mediana(f.valores), f.unidade).c_str(),
-                    numero(*minimo, f.unidade).c_str(), numero(*maximo, f.unidade).c_str(),
-                    f.unidade.c_str());
+        std::string metasTexto;
+        for (const Meta& meta : metas) {
+            if (f.nome != meta.figura)
+                continue;
+            const double valor = mediana(f.valores);
+            char texto[160];
+            if (!meta.base) {
+                std::snprintf(texto, sizeof texto, "  [meta <= %s %s: %s]", numero(meta.limite).c_str(),
+                              f.unidade.c_str(), valor <= meta.limite ? "cumprida" : "NÃO cumprida");
+            } else if (const Figura* base = medianaDe(meta.base)) {
+                const double razao = valor / mediana(base->valores);
+                std::snprintf(texto, sizeof texto, "  [meta <= %s x %s: %s x, %s]",
+                              numero(meta.limite).c_str(), meta.base, numero(razao).c_str(),
+                              razao <= meta.limite ? "cumprida" : "NÃO cumprida");
+            } else {
+                std::snprintf(texto, sizeof texto, "  [meta <= %s x %s: sem %s nesta execução]",
+                              numero(meta.limite).c_str(), meta.base, meta.base);
+            }
+            metasTexto += texto;
+        }
+        std::printf("%s: %s (%s..%s) %s%s\n", f.nome.c_str(), numero(mediana(f.valores), f.unidade).c_str(),
+                    numero(*minimo, f.unidade).c_str(), numero(*maximo, f.unidade).c_str(), f.unidade.c_str(),
+                    metasTexto.c_str());
+    }
+    if (loteGrande > 0) {
+        desfazImportacao(database, dados);
+        removeLoteGrande(database);
     }
     gravaCsv(opcoes.saida, figuras, dados);
     std::fprintf(stderr, "CSV: %s\n",
