@@ -10,7 +10,7 @@
 #include "export/exportacao_remessa.h"
 #include "export/layout_roteirizador.h"
 #include "host/database_helpers.h"
-#include "import/importacao_roadnet.h"
+#include "importar_retorno.h"
 #include "platform/database.h"
 #include "platform/format_settings.h"
 #include "platform/grid/grid_model.h"
@@ -35,7 +35,9 @@ const char* const usage =
     "                                              e executa \"&Gerar\" para o layout da empresa\n"
     "  enviar (--todos | --pedidos N[,N...])       layout 4 (Ravex 2.0): \"Enviar\" desses pedidos "
     "pendentes\n"
-    "  importar --arquivo CAMINHO                  executa \"&Processar Retorno\" com esse arquivo\n"
+    "  importar [--arquivo CAMINHO]                executa \"&Processar Retorno\": com esse arquivo "
+    "(PathFind,\n"
+    "                                              Roadnet) ou com as rotas do período no serviço Visilog\n"
     "  retornos                                    a lista \"Roteirizados\"\n"
     "\n"
     "  --banco: string de conexão da libpq; sem ela valem as variáveis PG* do ambiente.\n"
@@ -162,8 +164,10 @@ Opcoes leOpcoes(const QStringList& args) {
         if (o.posicionais.size() != 1 || o.todos == o.pedidos.has_value())
             throw ErroDeUso{QStringLiteral("enviar: use --todos ou --pedidos N[,N...]")};
     } else if (comando == QStringLiteral("importar")) {
-        if (o.posicionais.size() != 1 || o.arquivo.isEmpty())
-            throw ErroDeUso{QStringLiteral("importar: falta --arquivo CAMINHO")};
+        // Whether a file is needed depends on the company's layout.
+        if (o.posicionais.size() != 1 || (!o.arquivo.isNull() && o.arquivo.isEmpty()))
+            throw ErroDeUso{
+                QStringLiteral("importar: use --arquivo CAMINHO (PathFind, Roadnet) ou nada (Visilog)")};
     } else if (comando == QStringLiteral("retornos")) {
         if (o.posicionais.size() != 1)
             throw ErroDeUso{QStringLiteral("retornos não tem argumentos")};
@@ -330,33 +334,41 @@ private:
     int importar() {
         if (!confirma(QStringLiteral("Deseja Confirmar o Processo de Retorno?")))
             return Falhou;
-        if (layout() != 5) {
-            mostraErro(QStringLiteral("A importação do layout %1 não está disponível na linha de comando.")
-                           .arg(nomeDoLayout(layout())));
-            return Falhou;
-        }
-        interacao_.arquivo = o_.arquivo;
-        const QString arquivo = userInteraction().openFileName(QString(), QString(), QString());
-        const QVariant frete =
-            parametros_.isEmpty() ? QVariant() : parametros_.value(0, QStringLiteral("FRETE_PADRAO"));
-        ImportacaoRoadnet importacao(database_, progresso_, frete);
-        const double resultado = importacao.processaRetorno(arquivo, int(empresa_));
-        if (resultado > 0) {
-            imprime(QString::number(qlonglong(resultado)));
+        const RetornoImportado r = importaRetorno(database_, progresso_, parametros_, empresa_, o_.arquivo,
+                                                  formato::data(de_), formato::data(ate_));
+        switch (r.situacao) {
+        case RetornoImportado::Importado:
+            imprime(QString::number(qlonglong(r.idRetorno)));
             return Feito;
-        }
-        if (resultado == 0) {
-            db::Result lista(
-                {QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("PLACA"), QStringLiteral("MENSAGEM")},
-                {});
+        case RetornoImportado::SemRotas:
+            mostraAviso(QStringLiteral("Não foi Encontrada rotas Ativas nesse Período!"));
+            return Feito;
+        case RetornoImportado::Recusado: {
             QList<QVariantList> linhas;
-            for (const Inconsistencia& i : importacao.inconsistencias())
+            for (const Inconsistencia& i : r.recusados)
                 linhas.append({i.sequencialPedido, i.placa, i.descricaoInconsistencia});
             GridColumn pedido{QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("Pedido")};
             GridColumn placa{QStringLiteral("PLACA"), QStringLiteral("Placa")};
             GridColumn mensagem{QStringLiteral("MENSAGEM"), QStringLiteral("Mensagem")};
-            imprimeLista({pedido, placa, mensagem}, db::Result(lista.columns(), linhas));
+            imprimeLista({pedido, placa, mensagem},
+                         db::Result({QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("PLACA"),
+                                     QStringLiteral("MENSAGEM")},
+                                    linhas));
             return ImportacaoRecusada;
+        }
+        case RetornoImportado::Indisponivel:
+            mostraErro(QStringLiteral("A importação do layout %1 não está disponível na linha de comando.")
+                           .arg(nomeDoLayout(layout())));
+            return Falhou;
+        case RetornoImportado::FaltaArquivo:
+            std::fprintf(stderr, "roteirizacao: importar: o layout %s %s\n\n%s",
+                         nomeDoLayout(layout()).toUtf8().constData(),
+                         layout() == 2 ? "importa do serviço Visilog, sem --arquivo"
+                                       : "precisa de --arquivo CAMINHO",
+                         usage);
+            return UsoIncorreto;
+        case RetornoImportado::Falhou:
+            break;
         }
         return Falhou;
     }

@@ -22,9 +22,10 @@ struct Estado {
 };
 
 const std::map<std::string, long> estados = {
-    {"AC", 12}, {"AL", 27}, {"AP", 16}, {"AM", 13}, {"BA", 29}, {"CE", 23}, {"DF", 53}, {"ES", 32}, {"GO", 52},
-    {"MA", 21}, {"MT", 51}, {"MS", 50}, {"MG", 31}, {"PA", 15}, {"PB", 25}, {"PR", 41}, {"PE", 26}, {"PI", 22},
-    {"RJ", 33}, {"RN", 24}, {"RS", 43}, {"RO", 11}, {"RR", 14}, {"SC", 42}, {"SP", 35}, {"SE", 28}, {"TO", 17}};
+    {"AC", 12}, {"AL", 27}, {"AP", 16}, {"AM", 13}, {"BA", 29}, {"CE", 23}, {"DF", 53},
+    {"ES", 32}, {"GO", 52}, {"MA", 21}, {"MT", 51}, {"MS", 50}, {"MG", 31}, {"PA", 15},
+    {"PB", 25}, {"PR", 41}, {"PE", 26}, {"PI", 22}, {"RJ", 33}, {"RN", 24}, {"RS", 43},
+    {"RO", 11}, {"RR", 14}, {"SC", 42}, {"SP", 35}, {"SE", 28}, {"TO", 17}};
 
 void json(httplib::Response& res, int status, const std::string& corpo) {
     res.status = status;
@@ -65,7 +66,8 @@ void monta(httplib::Server& servidor, const std::shared_ptr<Estado>& estado) {
         std::snprintf(token, sizeof token, "%016llx%016llx", (unsigned long long)estado->sorteio(),
                       (unsigned long long)estado->sorteio());
         estado->tokens.insert(token);
-        json(res, 200, std::string(R"({"access_token":")") + token + R"(","token_type":"bearer","expires_in":7199})");
+        json(res, 200,
+             std::string(R"({"access_token":")") + token + R"(","token_type":"bearer","expires_in":7199})");
     });
 
     auto autorizado = [estado](const httplib::Request& req, httplib::Response& res) {
@@ -98,39 +100,43 @@ void monta(httplib::Server& servidor, const std::shared_ptr<Estado>& estado) {
     servidor.Post("/api/v1/tipo-veiculo", cadastro("tipo", 600));
     servidor.Post("/api/v1/veiculo", cadastro("veiculo", 7000));
 
-    servidor.Get(R"(/api/v1/estado/[^/]+/[^/]+)", [autorizado](const httplib::Request& req, httplib::Response& res) {
-        if (!autorizado(req, res))
-            return;
-        const auto uf = estados.find(ultimo(req.path));
-        if (uf == estados.end())
-            json(res, 200, falha("Estado não encontrado"));
-        else
-            json(res, 200, sucesso(R"({"id":)" + std::to_string(uf->second) + R"(,"sigla":")" + uf->first + "\"}"));
-    });
-    servidor.Get(R"(/api/v1/cidade/[^/]+/[^/]+)", [autorizado, estado](const httplib::Request& req,
-                                                                      httplib::Response& res) {
-        if (!autorizado(req, res))
-            return;
-        const std::string nome = ultimo(req.path);
-        if (nome.empty()) {
-            json(res, 200, falha("Cidade não encontrada"));
-            return;
-        }
-        std::lock_guard lock(estado->mutex);
-        long& id = estado->cidades[req.path];
-        if (id == 0)
-            id = 9000 + long(estado->cidades.size());
-        json(res, 200, sucesso(R"({"id":)" + std::to_string(id) + "}"));
-    });
+    servidor.Get(
+        R"(/api/v1/estado/[^/]+/[^/]+)", [autorizado](const httplib::Request& req, httplib::Response& res) {
+            if (!autorizado(req, res))
+                return;
+            const auto uf = estados.find(ultimo(req.path));
+            if (uf == estados.end())
+                json(res, 200, falha("Estado não encontrado"));
+            else
+                json(res, 200,
+                     sucesso(R"({"id":)" + std::to_string(uf->second) + R"(,"sigla":")" + uf->first + "\"}"));
+        });
+    servidor.Get(R"(/api/v1/cidade/[^/]+/[^/]+)",
+                 [autorizado, estado](const httplib::Request& req, httplib::Response& res) {
+                     if (!autorizado(req, res))
+                         return;
+                     const std::string nome = ultimo(req.path);
+                     if (nome.empty()) {
+                         json(res, 200, falha("Cidade não encontrada"));
+                         return;
+                     }
+                     std::lock_guard lock(estado->mutex);
+                     long& id = estado->cidades[req.path];
+                     if (id == 0)
+                         id = 9000 + long(estado->cidades.size());
+                     json(res, 200, sucesso(R"({"id":)" + std::to_string(id) + "}"));
+                 });
     // Companies (14-digit documents) are known carriers; people are not.
-    servidor.Get(R"(/api/v1/transportadora/.*)", [autorizado](const httplib::Request& req, httplib::Response& res) {
+    servidor.Get(R"(/api/v1/transportadora/.*)", [autorizado](const httplib::Request& req,
+                                                              httplib::Response& res) {
         if (!autorizado(req, res))
             return;
         const std::string documento = digitos(req.path.substr(std::string("/api/v1/transportadora/").size()));
         if (documento.size() != 14)
             json(res, 200, falha("Transportadora não encontrada"));
         else
-            json(res, 200, sucesso(R"({"id":)" + std::to_string(80000 + std::stol(documento.substr(0, 5))) + "}"));
+            json(res, 200,
+                 sucesso(R"({"id":)" + std::to_string(80000 + std::stol(documento.substr(0, 5))) + "}"));
     });
 }
 

@@ -2,11 +2,13 @@
 
 #include "nfe_manager_simulado.h"
 #include "ravex_simulado.h"
+#include "visilog_simulado.h"
 
 // Each service adds one line here.
 std::vector<ServicoSimulado> servicosSimulados() {
     return {
         nfeManagerSimulado(),
         ravexSimulado(),
+        visilogSimulado(),
     };
 }

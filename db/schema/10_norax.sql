@@ -93,7 +93,10 @@ SELECT name, c_value, n_value
 -- ---------------------------------------------------------------------------
 CREATE TABLE norax.config_norax (
     id_config_norax     smallint PRIMARY KEY DEFAULT 1 CHECK (id_config_norax = 1),
-    codigo_pais_empresa numeric(5)
+    codigo_pais_empresa numeric(5),
+    -- The Visilog route service: its endpoint URL and the namespace of its messages.
+    endereco_servico_visilog  varchar(500),
+    namespace_servico_visilog varchar(500)
 );
 
 -- ---------------------------------------------------------------------------

@@ -14,7 +14,10 @@
 #include "host/database_helpers.h"
 #include "host/event_guard.h"
 #include "host/grid_export.h"
+#include "import/consulta_rotas_visilog.h"
+#include "import/importacao_pathfind_rotas_window.h"
 #include "import/importacao_roadnet_rotas_window.h"
+#include "import/importacao_visilog_rotas_window.h"
 #include "monitoring/integracao_monitoramento_viagens_window.h"
 #include "platform/database.h"
 #include "platform/grid/data_grid_widget.h"
@@ -484,20 +487,47 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
             cmbEmpresa->setFocus();
         return;
     }
-    if (layout != 5) {
+    if (layout == 4) {
         mostraAviso(QStringLiteral("A importação do retorno do layout \"%1\" ainda não está disponível.")
                         .arg(layoutRoteirizador(layout)->legenda()));
         return;
     }
-    const QString arquivo = userInteraction().openFileName(
-        QString(), filtroQt(QStringLiteral("Arquivos de Texto (*.txt)|*.TXT")), QString());
-    if (arquivo.isEmpty())
-        return;
-    auto importador = std::make_unique<TF_ImportacaoRoadnetRotas>(
-        database_, progress_, parametro(QStringLiteral("FRETE_PADRAO")), this);
-    const QVariant pedagio = parametro(QStringLiteral("ID_TIPO_DESPESA_PEDAGIO"));
-    importador->idTipoDespesaPedagio = pedagio.isNull() ? QVariant(0) : pedagio;
-    const double resultado = importador->processaRetorno(arquivo, int(codigoEmpresa()));
+    const QVariant frete = parametro(QStringLiteral("FRETE_PADRAO"));
+    const int empresa = int(codigoEmpresa());
+    std::unique_ptr<TF_ImportacaoRotas> importador;
+    double resultado = -1;
+    if (layout == 2) {
+        auto visilog = std::make_unique<TF_ImportacaoVisilogRotas>(database_, progress_, frete, this);
+        const QString rotas = consultaRotasVisilog();
+        if (rotas == QStringLiteral("[]")) {
+            mostraAviso(QStringLiteral("Não foi Encontrada rotas Ativas nesse Período!"));
+            return;
+        }
+        resultado = visilog->processaRetorno(rotas, empresa);
+        importador = std::move(visilog);
+    } else {
+        const QString arquivo = userInteraction().openFileName(
+            QString(), filtroQt(QStringLiteral("Arquivos de Texto (*.txt)|*.TXT")), QString());
+        if (arquivo.isEmpty())
+            return;
+        const QVariant pedagio = parametro(QStringLiteral("ID_TIPO_DESPESA_PEDAGIO"));
+        const QVariant tipoPedagio = pedagio.isNull() ? QVariant(0) : pedagio;
+        if (layout == 3) {
+            auto pathfind = std::make_unique<TF_ImportacaoPathFindRotas>(database_, progress_, frete, this);
+            pathfind->idTipoDespesaPedagio = tipoPedagio;
+            const bool monitoramento = ImportacaoPathFind::usaLayoutMonitoramento(
+                parametro(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")),
+                parametro(QStringLiteral("LAYOUT_INTEGRACAO")));
+            resultado = monitoramento ? pathfind->processaRetorno14_6(arquivo, empresa)
+                                      : pathfind->processaRetorno(arquivo, empresa);
+            importador = std::move(pathfind);
+        } else {
+            auto roadnet = std::make_unique<TF_ImportacaoRoadnetRotas>(database_, progress_, frete, this);
+            roadnet->idTipoDespesaPedagio = tipoPedagio;
+            resultado = roadnet->processaRetorno(arquivo, empresa);
+            importador = std::move(roadnet);
+        }
+    }
     if (resultado == 0)
         userInteraction().showModal(importador.get());
     reabreRetornos();
@@ -645,4 +675,10 @@ void TF_IntegracaoPedidosRoteirizacao::enviaPedidosRavex() {
         userInteraction().showModal(janela.get());
     }
     B_LocalizarClick();
+}
+
+QString TF_IntegracaoPedidosRoteirizacao::consultaRotasVisilog() {
+    return ::consultaRotasVisilog(database_, parametro(QStringLiteral("USUARIO_WS_VISILOG")),
+                                  parametro(QStringLiteral("SENHA_WS_VISILOG")), edtDataInicial->text(),
+                                  edtDataFinal->text());
 }

@@ -71,6 +71,8 @@ public:
     void B_ProcessarRetornoClick();
     // "Enviar" of layout 4: the orders staged under key 1 go to Ravex through the monitoring window.
     void enviaPedidosRavex();
+    // The routes of the console's period from the Visilog route service, "[]" when there are none.
+    QString consultaRotasVisilog();
     void marcaPendentes(int how);
     void marcaEnviados(int how);
     void btnExportaExcelClick();

@@ -2,12 +2,13 @@
 
 #include "host/clausula_in.h"
 #include "host/database_helpers.h"
+#include "import/arquivo_retorno.h"
+#include "import/progresso_importacao.h"
+#include "import/registros_retorno.h"
 #include "import/transacao_importacao.h"
 #include "platform/user_interaction.h"
-#include "platform/windows1252.h"
 
 #include <QDate>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <stdexcept>
@@ -16,29 +17,9 @@ namespace {
 
 const QString SequenciaRetorno = QStringLiteral("NORAX_VEN.SQ_RETORNO_ROTEIRIZADOR");
 const QString SequenciaRomaneio = QStringLiteral("NORAX_VEN.SQ_ROMANEIO");
-const QString SequenciaRetornoPedido = QStringLiteral("NORAX_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO");
-
-// A return larger than this is not a routing program's answer; reading it would only fill memory.
-constexpr qint64 TamanhoMaximoArquivo = 64 * 1024 * 1024;
 
 [[noreturn]] void falhaLeitura(const QString& texto) {
     throw std::runtime_error(texto.toStdString());
-}
-
-// A field as a message quotes it: a whole line of something else would make a message nobody reads.
-QString citaCampo(const QString& campo) {
-    constexpr qsizetype limite = 60;
-    return u'"' + (campo.size() > limite ? campo.left(limite) + QStringLiteral("...") : campo) + u'"';
-}
-
-// The point is the decimal separator whatever the workstation's settings are; no thousands.
-double leNumero(const QString& campo) {
-    static const QRegularExpression formato(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    bool ok = formato.match(campo).hasMatch();
-    const double valor = ok ? campo.toDouble(&ok) : 0;
-    if (!ok)
-        falhaLeitura(QStringLiteral("%1 não é um número válido.").arg(citaCampo(campo)));
-    return valor;
 }
 
 // year-month-day; only checked, never stored.
@@ -53,49 +34,8 @@ void confereData(const QString& campo) {
         valida = valida && ano >= 1 && ano <= 9999 && QDate::isValid(ano, mes, dia);
     }
     if (!valida)
-        falhaLeitura(QStringLiteral("%1 não é uma data válida.").arg(citaCampo(campo)));
+        falhaLeitura(QStringLiteral("%1 não é uma data válida.").arg(citaCampoRetorno(campo)));
 }
-
-// Lines as the file's bytes hold them, CR LF or LF; no empty line after the last break.
-QStringList linhasDoArquivo(const QByteArray& conteudo) {
-    QStringList linhas = windows1252::decode(conteudo).split(u'\n');
-    if (!linhas.isEmpty() && linhas.last().isEmpty())
-        linhas.removeLast();
-    for (QString& linha : linhas) {
-        if (linha.endsWith(u'\r'))
-            linha.chop(1);
-    }
-    return linhas;
-}
-
-QByteArray leArquivo(const QString& caminho) {
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly))
-        falhaLeitura(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
-                         .arg(caminho, arquivo.errorString()));
-    if (arquivo.size() > TamanhoMaximoArquivo)
-        falhaLeitura(
-            QStringLiteral("O arquivo \"%1\" tem mais de 64 MB e não pode ser importado.").arg(caminho));
-    QByteArray conteudo = arquivo.readAll();
-    if (arquivo.error() != QFileDevice::NoError)
-        falhaLeitura(
-            QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
-    // An empty file is stored as empty content, not as no content.
-    if (conteudo.isNull())
-        conteudo = QByteArray("", 0);
-    return conteudo;
-}
-
-class ProgressoImportacao {
-public:
-    ProgressoImportacao(Progress& progress, int total) : progress_(progress) {
-        progress_.start(QStringLiteral("Importando o arquivo de retorno"), total);
-    }
-    ~ProgressoImportacao() { progress_.finish(); }
-
-private:
-    Progress& progress_;
-};
 
 } // namespace
 
@@ -109,11 +49,11 @@ LinhaRetornoRoadnet leLinhaRetornoRoadnet(const QString& linha) {
     }
     LinhaRetornoRoadnet lida;
     lida.placa = campos[0];
-    lida.distancia = leNumero(QString(campos[1]).replace(u',', u'.'));
-    lida.sequencia = leNumero(campos[2]);
+    lida.distancia = leNumeroRetorno(QString(campos[1]).replace(u',', u'.'));
+    lida.sequencia = leNumeroRetorno(campos[2]);
     confereData(campos[3]);
-    lida.pedido = leNumero(campos[4]);
-    lida.rota = leNumero(campos[5]);
+    lida.pedido = leNumeroRetorno(campos[4]);
+    lida.rota = leNumeroRetorno(campos[5]);
     return lida;
 }
 
@@ -135,16 +75,17 @@ ImportacaoRoadnet::ImportacaoRoadnet(db::Database& database, Progress& progress,
 double ImportacaoRoadnet::processaRetorno(const QString& caminho, int codigo_empresa) {
     validacao_.iniciaImportacao();
     // What cannot be read at all is the caller's to report; the same bytes are imported and stored.
-    const QByteArray conteudo = leArquivo(caminho);
+    const QByteArray conteudo = leArquivoRetorno(caminho);
 
     Importacao importacao;
     importacao.codigoEmpresa = codigo_empresa;
     contadorInconsistencias_ = 0;
     try {
-        const QStringList linhas = linhasDoArquivo(conteudo);
+        const QStringList linhas = linhasArquivoRetorno(conteudo);
         {
             // Gone before the outcome is told.
-            ProgressoImportacao progresso(progress_, int(linhas.size()));
+            ProgressoImportacao progresso(progress_, QStringLiteral("Importando o arquivo de retorno"),
+                                          int(linhas.size()));
             TransacaoImportacao transacao(database_);
 
             importacao.fretePadrao = fretePadrao_.toString().trimmed();
@@ -153,16 +94,8 @@ double ImportacaoRoadnet::processaRetorno(const QString& caminho, int codigo_emp
             importacao.usuario = UsuarioBanco(database_);
             importacao.dataHora = DataHoraServidor(database_);
             importacao.idRetorno = ProximoSequencial(database_, SequenciaRetorno);
-            database_.execute(
-                QStringLiteral(
-                    "INSERT INTO NORAX_VEN.RETORNO_ROTEIRIZADOR\n"
-                    "  (ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, DATA_IMPORTACAO, NOME_ARQUIVO, SITUACAO)\n"
-                    "VALUES\n"
-                    "  (:ID_RETORNO_ROTEIRIZADOR, :CODIGO_EMPRESA, :DATA_IMPORTACAO, :NOME_ARQUIVO, 'F')"),
-                {{QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), importacao.idRetorno},
-                 {QStringLiteral("CODIGO_EMPRESA"), importacao.codigoEmpresa},
-                 {QStringLiteral("DATA_IMPORTACAO"), importacao.dataHora},
-                 {QStringLiteral("NOME_ARQUIVO"), QFileInfo(caminho).fileName()}});
+            insereRetornoRoteirizador(database_, importacao.idRetorno, importacao.codigoEmpresa,
+                                      importacao.dataHora, QFileInfo(caminho).fileName());
 
             importaLinhas(importacao, linhas);
 
@@ -181,11 +114,7 @@ double ImportacaoRoadnet::processaRetorno(const QString& caminho, int codigo_emp
         // After the commit, each step on its own: a failure keeps what came before it.
         {
             TransacaoImportacao arquivo(database_);
-            database_.execute(QStringLiteral("UPDATE NORAX_VEN.RETORNO_ROTEIRIZADOR\n"
-                                             "   SET ARQUIVO = :ARQUIVO\n"
-                                             " WHERE ID_RETORNO_ROTEIRIZADOR = :ID_RETORNO_ROTEIRIZADOR"),
-                              {{QStringLiteral("ARQUIVO"), conteudo},
-                               {QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), importacao.idRetorno}});
+            gravaArquivoRetorno(database_, importacao.idRetorno, conteudo);
             arquivo.confirma();
         }
         {
@@ -238,47 +167,21 @@ void ImportacaoRoadnet::iniciaRomaneio(Importacao& importacao, const LinhaRetorn
     importacao.romaneio = ProximoSequencial(database_, SequenciaRomaneio);
     importacao.codigoVeiculo =
         validacao_.codigoVeiculo(importacao.romaneio, importacao.codigoEmpresa, linha.placa);
-    database_.execute(
-        QStringLiteral(
-            "INSERT INTO NORAX_VEN.ROMANEIO\n"
-            "  (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, EXPORTACAO, TIPO_TRANSPORTE, EXPEDIDO, LIBERADO,\n"
-            "   VALOR_FRETE, LOCAL_EXPEDICAO, POSSUI_ROMANEIO_TRANSBORDO, CODIGO_MODALIDADE_FRETE, FRETE,\n"
-            "   DATA, DATA_SAIDA, KM_FINAL, KM_INICIAL, VALE, SOBRA, EM_EXPEDICAO, IMPRESSO_FATURAMENTO,\n"
-            "   IMPRESSO_ESTOQUE, NAO_POSSUI_BO, NAO_POSSUI_CHEQUE, PAGAR_DESCARGA, PAGAR_ENTREGA,\n"
-            "   DESPESA_ADICIONAL_FRETE, EXPEDICAO_PALM, USUARIO_VISTO, CODIGO_VEICULO, VALOR_PEDAGIO)\n"
-            "VALUES\n"
-            "  (:SEQUENCIAL_ROMANEIO, :CODIGO_EMPRESA, 0, 'PR', 0, 1,\n"
-            "   0, 'L', 0, :CODIGO_MODALIDADE_FRETE, 'E',\n"
-            "   date_trunc('second', statement_timestamp())::timestamp,\n"
-            "   date_trunc('second', statement_timestamp())::timestamp, :KM_FINAL, 0, 0, 0, 0, 0,\n"
-            "   0, 0, 0, 0, 0,\n"
-            "   0, 0, :USUARIO_VISTO, :CODIGO_VEICULO, 0)"),
-        {{QStringLiteral("SEQUENCIAL_ROMANEIO"), importacao.romaneio},
-         {QStringLiteral("CODIGO_EMPRESA"), importacao.codigoEmpresa},
-         {QStringLiteral("CODIGO_MODALIDADE_FRETE"), importacao.fretePadrao},
-         {QStringLiteral("KM_FINAL"), linha.distancia},
-         {QStringLiteral("USUARIO_VISTO"), importacao.usuario},
-         {QStringLiteral("CODIGO_VEICULO"),
-          importacao.codigoVeiculo > 0 ? QVariant(importacao.codigoVeiculo) : QVariant()}});
+    RomaneioImportado romaneio;
+    romaneio.sequencialRomaneio = importacao.romaneio;
+    romaneio.codigoEmpresa = importacao.codigoEmpresa;
+    romaneio.codigoModalidadeFrete = importacao.fretePadrao;
+    romaneio.kmFinal = linha.distancia;
+    romaneio.usuarioVisto = importacao.usuario;
+    romaneio.codigoVeiculo = importacao.codigoVeiculo > 0 ? QVariant(importacao.codigoVeiculo) : QVariant();
+    romaneio.valorPedagio = 0;
+    insereRomaneio(database_, romaneio);
     InsereClausulaIn(database_, ChaveImportacao::Romaneios, importacao.romaneio);
 }
 
 bool ImportacaoRoadnet::vinculaPedido(Importacao& importacao, const LinhaRetornoRoadnet& linha) {
-    database_.execute(
-        QStringLiteral(
-            "INSERT INTO NORAX_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
-            "  (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, PLACA,\n"
-            "   ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO)\n"
-            "VALUES\n"
-            "  (:ID_RETORNO_ROTEIRIZADOR_PEDIDO, :ID_RETORNO_ROTEIRIZADOR, :CODIGO_EMPRESA, :PLACA,\n"
-            "   :ORDEM_CARREGAMENTO, :SEQUENCIAL_PEDIDO)"),
-        {{QStringLiteral("ID_RETORNO_ROTEIRIZADOR_PEDIDO"),
-          ProximoSequencial(database_, SequenciaRetornoPedido)},
-         {QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), importacao.idRetorno},
-         {QStringLiteral("CODIGO_EMPRESA"), importacao.codigoEmpresa},
-         {QStringLiteral("PLACA"), linha.placa},
-         {QStringLiteral("ORDEM_CARREGAMENTO"), linha.sequencia},
-         {QStringLiteral("SEQUENCIAL_PEDIDO"), linha.pedido}});
+    insereRetornoPedido(database_, importacao.idRetorno, importacao.codigoEmpresa, linha.placa,
+                        linha.sequencia, linha.pedido);
     InsereClausulaIn(database_, ChaveImportacao::PedidosRomaneio, linha.pedido);
     // Only the load's columns are written: the monitoring route columns stay as another session left them.
     const qlonglong atualizados =

@@ -160,7 +160,7 @@ void ValidacaoPedidos::registraInconsistencia(double romaneio, double pedido, do
                 "VALUES\n"
                 "  (:ID_INCONSISTENCIA, :SEQUENCIAL_ROMANEIO, :SEQUENCIAL_PEDIDO, "
                 ":DESCRICAO_INCONSISTENCIA,\n"
-                "   :CODIGO_EMPRESA, :DATA_IMPORTACAO, :PLACA)"),
+                "   :CODIGO_EMPRESA, :DATA_IMPORTACAO, NULLIF(:PLACA, ''))"),
             {{QStringLiteral("ID_INCONSISTENCIA"), linha.idInconsistencia},
              {QStringLiteral("SEQUENCIAL_ROMANEIO"), romaneio},
              {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},

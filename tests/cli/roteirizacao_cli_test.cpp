@@ -185,11 +185,10 @@ TEST_F(Cli, RefusesCompaniesAndLayoutsItCannotServe) {
          QStringLiteral(
              "erro: A exportação do layout 7 (nenhum roteirizador) não está disponível na linha de "
              "comando.")},
-        {{QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("importar"),
+        {{QStringLiteral("--empresa"), QStringLiteral("3"), QStringLiteral("importar"),
           QStringLiteral("--arquivo"), QStringLiteral("/tmp/x.txt")},
-         QStringLiteral(
-             "erro: A importação do layout 3 (Integração Pedidos Pathfind) não está disponível na linha de "
-             "comando.")},
+         QStringLiteral("erro: A importação do layout 7 (nenhum roteirizador) não está disponível na linha "
+                        "de comando.")},
         {{QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("exportar"),
           QStringLiteral("--pedidos"), QStringLiteral("123")},
          QStringLiteral("erro: Pedido(s) fora da lista de pendentes da empresa no período: 123.")},
@@ -235,7 +234,10 @@ TEST(CliUsage, BadOptionsExitWithTwoAndTheUsage) {
          QStringLiteral("--todos"), QStringLiteral("--pedidos"), QStringLiteral("1")},
         {QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("exportar"),
          QStringLiteral("--pedidos"), QStringLiteral("1,a")},
-        {QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("importar")},
+        {QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("importar"),
+         QStringLiteral("x.txt")},
+        {QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("importar"),
+         QStringLiteral("--arquivo=")},
         {QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("--de"),
          QStringLiteral("31/02/2024"), QStringLiteral("retornos")},
         {QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("--reenviar"),

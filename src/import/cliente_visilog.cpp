@@ -1,0 +1,118 @@
+#include "import/cliente_visilog.h"
+
+#include "host/database_helpers.h"
+#include "platform/http_client.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QString EnvelopeSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+
+[[noreturn]] void falha(const QString& texto) {
+    throw ErroServicoVisilog(texto.toStdString());
+}
+
+QByteArray envelope(const QString& namespaceServico, const QString& operacao,
+                    const QList<QPair<QString, QString>>& parametros) {
+    QByteArray xml;
+    QXmlStreamWriter escritor(&xml);
+    escritor.writeStartDocument();
+    escritor.writeNamespace(EnvelopeSoap, QStringLiteral("soap"));
+    escritor.writeStartElement(EnvelopeSoap, QStringLiteral("Envelope"));
+    escritor.writeStartElement(EnvelopeSoap, QStringLiteral("Body"));
+    escritor.writeDefaultNamespace(namespaceServico);
+    escritor.writeStartElement(namespaceServico, operacao);
+    for (const auto& [nome, valor] : parametros)
+        escritor.writeTextElement(namespaceServico, nome, valor);
+    escritor.writeEndElement();
+    escritor.writeEndElement();
+    escritor.writeEndElement();
+    escritor.writeEndDocument();
+    return xml;
+}
+
+// The operation's result, or the fault's text.
+struct RespostaSoap {
+    bool temResultado = false;
+    QString resultado;
+    bool falha = false;
+    QString textoFalha;
+};
+
+RespostaSoap leResposta(const QByteArray& corpo, const QString& elementoResultado) {
+    RespostaSoap resposta;
+    // A body that is not XML simply has neither.
+    QXmlStreamReader leitor(corpo);
+    while (!leitor.atEnd()) {
+        leitor.readNext();
+        if (!leitor.isStartElement())
+            continue;
+        if (leitor.name() == QStringLiteral("Fault") && leitor.namespaceUri() == EnvelopeSoap) {
+            resposta.falha = true;
+        } else if (resposta.falha && leitor.name() == QStringLiteral("faultstring")) {
+            resposta.textoFalha = leitor.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+        } else if (!resposta.falha && leitor.name() == elementoResultado) {
+            resposta.resultado = leitor.readElementText(QXmlStreamReader::IncludeChildElements);
+            resposta.temResultado = true;
+        }
+    }
+    return resposta;
+}
+
+} // namespace
+
+ClienteVisilog::ClienteVisilog(QString endereco, QString namespaceServico, int tempoLimiteSegundos)
+    : endereco_(std::move(endereco)), namespace_(std::move(namespaceServico)),
+      tempoLimite_(tempoLimiteSegundos) {}
+
+QString ClienteVisilog::getRotasPer(const QString& SeacAut, const QString& Lote, const QString& status,
+                                    const QString& codRota, const QString& dateI,
+                                    const QString& dateF) const {
+    const QString operacao = QStringLiteral("getRotasPer");
+    http::Request pedido;
+    pedido.method = "POST";
+    pedido.url = endereco_;
+    pedido.contentType = "text/xml; charset=utf-8";
+    pedido.headers.append({"SOAPAction", '"' + (namespace_ + operacao).toUtf8() + '"'});
+    pedido.body = envelope(namespace_, operacao,
+                           {{QStringLiteral("SeacAut"), SeacAut},
+                            {QStringLiteral("Lote"), Lote},
+                            {QStringLiteral("status"), status},
+                            {QStringLiteral("codRota"), codRota},
+                            {QStringLiteral("dateI"), dateI},
+                            {QStringLiteral("dateF"), dateF}});
+    pedido.timeoutSeconds = tempoLimite_;
+
+    http::Response resposta;
+    try {
+        resposta = http::send(pedido);
+    } catch (const http::TransportError& erro) {
+        falha(QStringLiteral("Não foi possível consultar o serviço Visilog: %1").arg(erro.text()));
+    }
+    const RespostaSoap lida = leResposta(resposta.body, operacao + QStringLiteral("Result"));
+    if (lida.falha)
+        falha(QStringLiteral("O serviço Visilog recusou a consulta: %1").arg(lida.textoFalha));
+    if (!resposta.ok())
+        falha(QStringLiteral("O serviço Visilog respondeu com o código HTTP %1.").arg(resposta.status));
+    if (!lida.temResultado)
+        falha(QStringLiteral("A resposta do serviço Visilog não traz o resultado de %1.").arg(operacao));
+    return lida.resultado;
+}
+
+ClienteVisilog CriaClienteVisilog(db::Database& database) {
+    const QString endereco =
+        ConfigSistema(database, QStringLiteral("ENDERECO_SERVICO_VISILOG")).toString().trimmed();
+    const QString namespaceServico =
+        ConfigSistema(database, QStringLiteral("NAMESPACE_SERVICO_VISILOG")).toString().trimmed();
+    if (endereco.isEmpty())
+        falha(
+            QStringLiteral("O endereço do serviço Visilog não está configurado (ENDERECO_SERVICO_VISILOG em "
+                           "NORAX.CONFIG_NORAX)."));
+    if (namespaceServico.isEmpty())
+        falha(QStringLiteral(
+            "O namespace do serviço Visilog não está configurado (NAMESPACE_SERVICO_VISILOG em "
+            "NORAX.CONFIG_NORAX)."));
+    return ClienteVisilog(endereco, namespaceServico);
+}

@@ -1,0 +1,215 @@
+#include "import/importacao_visilog.h"
+
+#include "host/database_helpers.h"
+#include "import/arquivo_retorno.h"
+#include "import/progresso_importacao.h"
+#include "import/registros_retorno.h"
+#include "import/transacao_importacao.h"
+#include "platform/user_interaction.h"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+using json = nlohmann::json;
+
+namespace {
+
+const QString SequenciaRetorno = QStringLiteral("NORAX_VEN.SQ_RETORNO_ROTEIRIZADOR");
+const QString SequenciaRomaneio = QStringLiteral("NORAX_VEN.SQ_ROMANEIO");
+
+[[noreturn]] void falhaLeitura(const QString& texto) {
+    throw std::runtime_error(texto.toStdString());
+}
+
+const json& chave(const json& objeto, const char* nome, const QString& onde) {
+    const auto valor = objeto.find(nome);
+    if (valor == objeto.end())
+        falhaLeitura(QStringLiteral("%1 não tem \"%2\".").arg(onde, QString::fromLatin1(nome)));
+    return *valor;
+}
+
+QString texto(const json& objeto, const char* nome, const QString& onde) {
+    const json& valor = chave(objeto, nome, onde);
+    if (valor.is_null())
+        return QString();
+    if (valor.is_string())
+        return QString::fromStdString(valor.get<std::string>());
+    return QString::fromStdString(valor.dump());
+}
+
+// A number, or a text holding one.
+double numero(const json& objeto, const char* nome, const QString& onde) {
+    const json& valor = chave(objeto, nome, onde);
+    if (valor.is_number())
+        return valor.get<double>();
+    const QString lido = valor.is_string() ? QString::fromStdString(valor.get<std::string>()).trimmed()
+                                           : QString::fromStdString(valor.dump());
+    try {
+        return leNumeroRetorno(lido);
+    } catch (const std::runtime_error& erro) {
+        falhaLeitura(QStringLiteral("%1, \"%2\": %3")
+                         .arg(onde, QString::fromLatin1(nome), QString::fromUtf8(erro.what())));
+    }
+}
+
+} // namespace
+
+struct ImportacaoVisilog::Importacao {
+    double codigoEmpresa = 0;
+    double idRetorno = 0;
+    QVariant fretePadrao;
+    QString usuario;
+    QDateTime dataHora;
+};
+
+ImportacaoVisilog::ImportacaoVisilog(db::Database& database, Progress& progress, const QVariant& fretePadrao)
+    : database_(database), progress_(progress), fretePadrao_(fretePadrao),
+      validacao_(database, Roteirizador::Visilog) {}
+
+double ImportacaoVisilog::processaRetorno(const QString& arquivoJSon, int codigo_empresa) {
+    validacao_.iniciaImportacao();
+    contadorInconsistencias_ = 0;
+    Importacao importacao;
+    importacao.codigoEmpresa = codigo_empresa;
+    try {
+        // What is not JSON at all is told, not shown as an empty list of refusals.
+        const json rotas = json::parse(arquivoJSon.toStdString(), nullptr, false);
+        if (rotas.is_discarded())
+            falhaLeitura(QStringLiteral("a resposta do serviço Visilog não é JSON: %1")
+                             .arg(citaCampoRetorno(arquivoJSon.trimmed())));
+        if (!rotas.is_array())
+            falhaLeitura(QStringLiteral("a resposta do serviço Visilog não é uma lista de rotas: %1")
+                             .arg(citaCampoRetorno(arquivoJSon.trimmed())));
+
+        ProgressoImportacao progresso(progress_, QStringLiteral("Importando as rotas do Visilog"),
+                                      int(rotas.size()));
+        TransacaoImportacao transacao(database_);
+        // Oracle keeps an empty text as null: no default modality here.
+        const QString frete = fretePadrao_.toString();
+        importacao.fretePadrao = frete.isEmpty() ? QVariant() : QVariant(frete);
+        importacao.usuario = UsuarioBanco(database_);
+        importacao.dataHora = DataHoraServidor(database_);
+        importacao.idRetorno = ProximoSequencial(database_, SequenciaRetorno);
+        insereRetornoRoteirizador(database_, importacao.idRetorno, importacao.codigoEmpresa,
+                                  importacao.dataHora, QStringLiteral("WSVisilog.txt"));
+        importaRotas(importacao, rotas);
+        transacao.confirma();
+    } catch (const std::exception& erro) {
+        mostraErro(QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
+                   QString::fromUtf8(erro.what()));
+        return -1;
+    }
+
+    if (contadorInconsistencias_ == 0) {
+        mostraInformacao(QStringLiteral("Arquivo importado com sucesso!"));
+        return importacao.idRetorno;
+    }
+    mostraErro(QStringLiteral(
+        "Os pedidos listados não foram importados, existe(m) inconsistência(s) nos dados! Favor verique."));
+    validacao_.releInconsistencias();
+    return 0;
+}
+
+void ImportacaoVisilog::importaRotas(Importacao& importacao, const json& rotas) {
+    int posicao = 0;
+    for (const json& rota : rotas) {
+        ++posicao;
+        const QString onde = QStringLiteral("A rota %1").arg(posicao);
+        if (!rota.is_object())
+            falhaLeitura(QStringLiteral("%1 não é um objeto.").arg(onde));
+        const QString placa = texto(rota, "ROT_PLACA", onde);
+        const double romaneio = ProximoSequencial(database_, SequenciaRomaneio);
+
+        if (placa.isEmpty()) {
+            validacao_.registraInconsistencia(romaneio, 0, importacao.codigoEmpresa, QString(),
+                                              QStringLiteral("Placa não Cadastrada para a Rota: ") +
+                                                  texto(rota, "ROT_CODROTA", onde));
+            ++contadorInconsistencias_;
+            progress_.step(posicao);
+            continue;
+        }
+
+        // A route without its order list is a broken answer, not a route without orders.
+        const json& pedidos = chave(rota, "ROT_LISTPED", onde);
+        if (!pedidos.is_array())
+            falhaLeitura(QStringLiteral("%1: \"ROT_LISTPED\" não é uma lista de pedidos.").arg(onde));
+
+        const double veiculo = validacao_.codigoVeiculo(romaneio, importacao.codigoEmpresa, placa);
+        const db::Result transportadora = database_.query(
+            QStringLiteral(
+                "SELECT T.SEQUENCIAL_TRANSPORTADORA\n"
+                "  FROM NORAX_VEN.TRANSPORTADORA T, NORAX_VEN.ENTIDADE E, NORAX_FRO.EQUIPAMENTO EQ,\n"
+                "       NORAX_FRO.PROPRIETARIO P\n"
+                " WHERE E.ID_ENTIDADE = T.ID_ENTIDADE\n"
+                "   AND EQ.CODIGO_PROPRIETARIO = P.CODIGO_PROPRIETARIO\n"
+                "   AND P.CNPJ_CPF = E.CPF_CNPJ\n"
+                "   AND EQ.CODIGO_EQUIPAMENTO = :codigo_equipamento\n"
+                " ORDER BY T.SEQUENCIAL_TRANSPORTADORA"),
+            {{QStringLiteral("codigo_equipamento"), veiculo}});
+
+        RomaneioImportado novo;
+        novo.sequencialRomaneio = romaneio;
+        novo.codigoEmpresa = importacao.codigoEmpresa;
+        novo.tipoTransporte = QStringLiteral("TE");
+        novo.codigoModalidadeFrete = importacao.fretePadrao;
+        novo.frete = QVariant();
+        novo.kmFinal = 0;
+        novo.usuarioVisto = importacao.usuario;
+        novo.codigoVeiculo = veiculo;
+        novo.placaVeiculo = placa;
+        if (!transportadora.isEmpty())
+            novo.sequencialTransportadora =
+                transportadora.value(0, QStringLiteral("SEQUENCIAL_TRANSPORTADORA")).toDouble();
+        insereRomaneio(database_, novo);
+
+        int vinculados = 0;
+        int item = 0;
+        for (const json& pedido : pedidos) {
+            ++item;
+            const QString ondePedido = QStringLiteral("O pedido %1 da rota %2").arg(item).arg(posicao);
+            if (!pedido.is_object())
+                falhaLeitura(QStringLiteral("%1 não é um objeto.").arg(ondePedido));
+            const double numeroPedido = numero(pedido, "PED_DOC", ondePedido);
+            // The last delivery is loaded first.
+            const double ordemCarregamento =
+                double(pedidos.size()) - numero(pedido, "PED_ROTA_SEQ", ondePedido) + 1;
+            if (validacao_.pedidoInconsistente(romaneio, numeroPedido, importacao.codigoEmpresa, placa)) {
+                ++contadorInconsistencias_;
+                continue;
+            }
+            insereRetornoPedido(database_, importacao.idRetorno, importacao.codigoEmpresa, placa,
+                                ordemCarregamento, numeroPedido, numero(pedido, "PED_ROTA", ondePedido));
+            const qlonglong atualizados = database_.execute(
+                QStringLiteral("UPDATE NORAX_VEN.PEDIDO\n"
+                               "   SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
+                               "       ORDEM_CARREGAMENTO = :ORDEM_CARREGAMENTO,\n"
+                               "       USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
+                               "       DATA_INCLUSAO_ROMANEIO = :DATA_INCLUSAO_ROMANEIO\n"
+                               " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n") +
+                    ValidacaoPedidos::SemRomaneio,
+                {{QStringLiteral("SEQUENCIAL_ROMANEIO"), romaneio},
+                 {QStringLiteral("ORDEM_CARREGAMENTO"), ordemCarregamento},
+                 {QStringLiteral("USUARIO_INCLUSAO_ROMANEIO"), importacao.usuario},
+                 {QStringLiteral("DATA_INCLUSAO_ROMANEIO"), importacao.dataHora},
+                 {QStringLiteral("SEQUENCIAL_PEDIDO"), numeroPedido}});
+            if (validacao_.pedidoVinculadoPorOutraImportacao(atualizados, romaneio, numeroPedido,
+                                                             importacao.codigoEmpresa, placa)) {
+                // The link row of an order another import took stays out of this return.
+                database_.execute(QStringLiteral("DELETE FROM NORAX_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
+                                                 " WHERE ID_RETORNO_ROTEIRIZADOR = :ID_RETORNO_ROTEIRIZADOR\n"
+                                                 "   AND SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"),
+                                  {{QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), importacao.idRetorno},
+                                   {QStringLiteral("SEQUENCIAL_PEDIDO"), numeroPedido}});
+                ++contadorInconsistencias_;
+                continue;
+            }
+            ++vinculados;
+        }
+        if (vinculados == 0)
+            database_.execute(
+                QStringLiteral(
+                    "DELETE FROM NORAX_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO"),
+                {{QStringLiteral("SEQUENCIAL_ROMANEIO"), romaneio}});
+        progress_.step(posicao);
+    }
+}

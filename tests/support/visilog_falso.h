@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+// A fake Visilog route service on 127.0.0.1: records every request and answers from a script. Like
+// the real service it refuses, with a SOAP fault, a request whose SOAPAction is not the namespace
+// followed by the operation.
+class VisilogFalso {
+public:
+    struct Requisicao {
+        QString metodo;
+        QString caminho;
+        QByteArray soapAction;
+        QByteArray contentType;
+        QByteArray corpo;
+    };
+    struct Resposta {
+        int status = 200;
+        QByteArray corpo;
+        bool trava = false; // answers nothing until the server stops
+    };
+
+    static const QString Caminho;   // the service's path
+    static const QString Namespace; // the namespace it expects
+
+    VisilogFalso();
+    ~VisilogFalso();
+    VisilogFalso(const VisilogFalso&) = delete;
+    VisilogFalso& operator=(const VisilogFalso&) = delete;
+
+    QString endereco() const; // the endpoint's URL
+    int porta() const { return porta_; }
+
+    // The answer of every following request.
+    void responde(const Resposta& resposta);
+    // A getRotasPer answer whose result is `texto`.
+    void respondeRotas(const QString& texto);
+    void respondeFalha(const QString& texto);
+
+    QList<Requisicao> requisicoes() const;
+
+    static QByteArray envelopeResultado(const QString& texto);
+    static QByteArray envelopeFalha(const QString& texto);
+
+private:
+    std::unique_ptr<httplib::Server> servidor_;
+    std::thread thread_;
+    int porta_ = 0;
+    mutable std::mutex mutex_;
+    std::condition_variable parado_;
+    bool parando_ = false;
+    Resposta resposta_;
+    QList<Requisicao> requisicoes_;
+};
