@@ -2,6 +2,8 @@
 #include "export/remessa_texto.h"
 #include "export/remessa_writers.h"
 
+#include <optional>
+
 namespace {
 
 QString parteItem(const db::Result& itens, int item) {
@@ -19,8 +21,7 @@ QString parteItem(const db::Result& itens, int item) {
 
 // The order part and, on the same line, one part per item; the whole line is written at once so a
 // failure among the items leaves no half line in the file.
-QString registroPedido(db::Database& database, double codigoEmpresa, const ConsultaRemessa& consultaItens,
-                       const db::Result& pedidos, int pedido) {
+QString registroPedido(const ItensPorPedido& itensPedidos, const db::Result& pedidos, int pedido) {
     const auto campo = [&](const char* nome) {
         return textoCampo(pedidos.value(pedido, QString::fromLatin1(nome)));
     };
@@ -39,13 +40,10 @@ QString registroPedido(db::Database& database, double codigoEmpresa, const Consu
     registro += FormataCampo(campo("NOME_REPRESENTANTE"), TipoCampo::A, 40, true);
     registro += FormataCampo(campo("VALOR_TOTAL"), TipoCampo::N, 9, true);
 
-    db::Params parametros = consultaItens.parametros;
-    parametros.set(QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa);
-    parametros.set(QStringLiteral("SEQUENCIAL_PEDIDO"),
-                   pedidos.value(pedido, QStringLiteral("SEQUENCIAL_PEDIDO")));
-    const db::Result itens = database.query(consultaItens.sql, parametros);
-    for (int item = 0; item < itens.rowCount(); ++item)
-        registro += parteItem(itens, item);
+    const ItensPorPedido::Faixa faixa =
+        itensPedidos.itensDo(pedidos.value(pedido, QStringLiteral("SEQUENCIAL_PEDIDO")));
+    for (int item = faixa.primeira; item < faixa.primeira + faixa.quantidade; ++item)
+        registro += parteItem(itensPedidos.linhas(), item);
     return registro;
 }
 
@@ -61,8 +59,12 @@ QString geraRemessaPedido(db::Database& database, Progress& progresso, const QSt
         QStringLiteral(
             "Não foi possível gerar o arquivo de remessa para pedidos! \rOcorreu o seguinte erro: "),
         QStringLiteral("Arquivos gerados com sucesso!"), true};
+    // Read with the first order, once the file exists, as each order's items were before.
+    std::optional<ItensPorPedido> itensPedidos;
     return gravaArquivoRemessa(database, progresso, diretorio, consulta, arquivo,
                                [&](const db::Result& linhas, int linha) {
-                                   return registroPedido(database, codigoEmpresa, itens, linhas, linha);
+                                   if (!itensPedidos)
+                                       itensPedidos.emplace(database, itens, codigoEmpresa);
+                                   return registroPedido(*itensPedidos, linhas, linha);
                                });
 }

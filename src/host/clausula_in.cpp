@@ -33,3 +33,18 @@ void InsereClausulaIn(db::Database& database, int chave, const QVariant& valor) 
                          QStringLiteral("\nVALUES ( :CHAVE , :DADOS )"),
                      {{QStringLiteral("CHAVE"), chave}, {QStringLiteral("DADOS"), valor}});
 }
+
+void InsereClausulaInNumeros(db::Database& database, int chave, const QList<qlonglong>& numeros) {
+    if (numeros.isEmpty())
+        return;
+    QVariantList valores;
+    valores.reserve(numeros.size());
+    for (const qlonglong numero : numeros)
+        valores.append(numero);
+    database.execute(
+        QStringLiteral("INSERT INTO NORAX.CLAUSULA_IN ( CHAVE , NUMERO )\n"
+                       "SELECT :CHAVE , N.NUMERO\n"
+                       "  FROM unnest(CAST(:NUMEROS AS numeric[])) WITH ORDINALITY AS N(NUMERO, POSICAO)\n"
+                       " ORDER BY N.POSICAO"),
+        {{QStringLiteral("CHAVE"), chave}, {QStringLiteral("NUMEROS"), valores}});
+}

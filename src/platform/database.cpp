@@ -77,6 +77,32 @@ struct Bound {
     bool binary = false;
 };
 
+Bound bind(const QVariant& value);
+
+// A list goes as an array literal, for statements that take a whole set in one parameter
+// (CAST(:NUMEROS AS numeric[])). Every element is quoted, so texts need no other care.
+QByteArray arrayText(const QVariantList& values) {
+    QByteArray out("{");
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        const Bound element = bind(values[i]);
+        if (element.null) {
+            out += "NULL";
+            continue;
+        }
+        out += '"';
+        for (const char c : element.data) {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    out += '}';
+    return out;
+}
+
 Bound bind(const QVariant& value) {
     Bound out;
     if (!value.isValid() || value.isNull()) {
@@ -103,6 +129,9 @@ Bound bind(const QVariant& value) {
     case QMetaType::QByteArray:
         out.data = value.toByteArray();
         out.binary = true;
+        break;
+    case QMetaType::QVariantList:
+        out.data = arrayText(value.toList());
         break;
     default:
         out.data = value.toString().toUtf8();
