@@ -63,4 +63,12 @@ PGresult* PQexecPrepared(PGconn* conn, const char* stmtName, int nParams, const 
     return f(conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat);
 }
 
+int PQsendQueryPrepared(PGconn* conn, const char* stmtName, int nParams, const char* const* paramValues,
+                        const int* paramLengths, const int* paramFormats, int resultFormat) {
+    static const auto f =
+        original<int (*)(PGconn*, const char*, int, const char* const*, const int*, const int*, int)>(
+            "PQsendQueryPrepared");
+    ++total;
+    return f(conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat);
+}
 } // extern "C"

@@ -25,6 +25,7 @@
 #include <libpq-fe.h>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -193,8 +194,8 @@ ResultadoMedicao medeGradeMarcarTodos(const ContextoMedicao& contexto) {
         falha(QStringLiteral("a grade recebeu %1 linhas; esperadas %2")
                   .arg(linhas.rowCount())
                   .arg(contexto.esperado));
-    console.cxGridPendentes->setRows(linhas);
-    linhas = db::Result();
+    // As a search hands its rows over.
+    console.cxGridPendentes->setRows(std::move(linhas));
     QApplication::processEvents();
     QToolButton* selecionar = console.findChild<QToolButton*>(QStringLiteral("b_SelecionarTodos"));
     if (!selecionar)
