@@ -79,7 +79,7 @@ bool ExportacaoRemessa::verificaDiretorioExportacao() const {
 
 int ExportacaoRemessa::selecionaPedidosExportacao(const db::Result& pedidos) const {
     // One commit for the whole list instead of one per order.
-    QList<qlonglong> marcados;
+    QVariantList marcados;
     for (int linha = 0; linha < pedidos.rowCount(); ++linha) {
         if (pedidos.value(linha, QStringLiteral("SELECIONADO")).toDouble() != 1)
             continue;

@@ -34,17 +34,13 @@ void InsereClausulaIn(db::Database& database, int chave, const QVariant& valor) 
                      {{QStringLiteral("CHAVE"), chave}, {QStringLiteral("DADOS"), valor}});
 }
 
-void InsereClausulaInNumeros(db::Database& database, int chave, const QList<qlonglong>& numeros) {
+void InsereClausulaInNumeros(db::Database& database, int chave, const QVariantList& numeros) {
     if (numeros.isEmpty())
         return;
-    QVariantList valores;
-    valores.reserve(numeros.size());
-    for (const qlonglong numero : numeros)
-        valores.append(numero);
     database.execute(
         QStringLiteral("INSERT INTO NORAX.CLAUSULA_IN ( CHAVE , NUMERO )\n"
                        "SELECT :CHAVE , N.NUMERO\n"
                        "  FROM unnest(CAST(:NUMEROS AS numeric[])) WITH ORDINALITY AS N(NUMERO, POSICAO)\n"
                        " ORDER BY N.POSICAO"),
-        {{QStringLiteral("CHAVE"), chave}, {QStringLiteral("NUMEROS"), valores}});
+        {{QStringLiteral("CHAVE"), chave}, {QStringLiteral("NUMEROS"), numeros}});
 }

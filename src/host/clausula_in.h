@@ -11,4 +11,4 @@ void LimpaClausulaIn(db::Database& database, int chave);
 // "Tipo de dado inválido!" before touching the database.
 void InsereClausulaIn(db::Database& database, int chave, const QVariant& valor);
 // The numbers in one statement, in their order (duplicates kept), instead of one round trip each.
-void InsereClausulaInNumeros(db::Database& database, int chave, const QList<qlonglong>& numeros);
+void InsereClausulaInNumeros(db::Database& database, int chave, const QVariantList& numeros);
