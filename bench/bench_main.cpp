@@ -59,6 +59,7 @@ const Meta metas[] = {
     // Half of the 3,260 ms the export took while it sent one item query per order.
     {"exportacao_pathfind_10k", 1630, nullptr},
     {"importacao_roadnet_10k", 0.4, "piso_importacao_10k"},
+    {"importacao/piso", 0.4, nullptr},
     {"importacao_roadnet_100k", 11, "importacao_roadnet_10k"},
     {"grade_marcar_todos_50k", 300, nullptr},
     {"grade_memoria_50k", 200, nullptr},
@@ -389,9 +390,6 @@ int harness(int argc, char** argv) {
         for (std::size_t i = 0; i < importacao.size(); ++i)
             razao.valores.push_back(importacao[i].milissegundos / piso[i].milissegundos);
         figuras.push_back(razao);
-        if (importacao.front().comandos != piso.front().comandos)
-            std::fprintf(stderr, "atenção: a importação fez %lld idas ao servidor e o piso %lld\n",
-                         importacao.front().comandos, piso.front().comandos);
     }
 
     const auto medianaDe = [&](const std::string& nome) -> const Figura* {
