@@ -69,6 +69,7 @@ struct ImportacaoRoadnet::Importacao {
     double romaneio = 0; // 0 until the first route starts
     double codigoVeiculo = 0;
     QList<LinhaRetornoRoadnet> vincular; // the current route's orders that passed the checks
+    QVariantList pedidosRomaneio;        // the orders linked to the latest load
 };
 
 ImportacaoRoadnet::ImportacaoRoadnet(db::Database& database, Progress& progress, const QVariant& fretePadrao)
@@ -177,10 +178,16 @@ void ImportacaoRoadnet::importaLinhas(Importacao& importacao, const QStringList&
         progress_.step(i + 1);
     }
     vinculaPedidosRota(importacao);
+    // Key 3 is written once, with the latest load's orders: cleared and refilled for every route inside
+    // one transaction, each clearing would walk the entries of every route before it.
+    if (importacao.romaneio != 0) {
+        LimpaClausulaIn(database_, ChaveImportacao::PedidosRomaneio);
+        InsereClausulaInNumeros(database_, ChaveImportacao::PedidosRomaneio, importacao.pedidosRomaneio);
+    }
 }
 
 void ImportacaoRoadnet::iniciaRomaneio(Importacao& importacao, const LinhaRetornoRoadnet& linha) {
-    LimpaClausulaIn(database_, ChaveImportacao::PedidosRomaneio);
+    importacao.pedidosRomaneio.clear();
     importacao.romaneio = ProximoSequencial(database_, SequenciaRomaneio);
     importacao.codigoVeiculo =
         validacao_.codigoVeiculo(importacao.romaneio, importacao.codigoEmpresa, linha.placa);
@@ -207,7 +214,7 @@ void ImportacaoRoadnet::vinculaPedidosRota(Importacao& importacao) {
         placas.append(linha.placa);
     }
     insereRetornoPedidos(database_, importacao.idRetorno, importacao.codigoEmpresa, placas, ordens, pedidos);
-    InsereClausulaInNumeros(database_, ChaveImportacao::PedidosRomaneio, pedidos);
+    importacao.pedidosRomaneio = pedidos;
     // Only the load's columns are written: the monitoring route columns stay as another session left
     // them. The condition makes this wait for an import that linked an order after the checks and
     // then leave that order alone.
