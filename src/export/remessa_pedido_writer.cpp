@@ -6,17 +6,15 @@
 
 namespace {
 
-QString parteItem(const db::Result& itens, int item) {
+void acrescentaItem(QString& parte, const db::Result& itens, int item) {
     const auto campo = [&](const char* nome) {
         return textoCampo(itens.value(item, QString::fromLatin1(nome)));
     };
-    QString parte;
-    parte += FormataCampo(campo("CODIGO_PRODUTO"), TipoCampo::A, 15, true);
-    parte += FormataCampo(campo("PESO_BRUTO"), TipoCampo::N, 15, true);
-    parte += FormataCampo(campo("VOLUME"), TipoCampo::N, 15, true);
-    parte += FormataCampo(QString(), TipoCampo::N, 16, true);
-    parte += FormataCampo(campo("QUANTIDADE_CAIXA"), TipoCampo::N, 7, true);
-    return parte;
+    AcrescentaCampo(parte, campo("CODIGO_PRODUTO"), TipoCampo::A, 15, true);
+    AcrescentaCampo(parte, campo("PESO_BRUTO"), TipoCampo::N, 15, true);
+    AcrescentaCampo(parte, campo("VOLUME"), TipoCampo::N, 15, true);
+    AcrescentaCampo(parte, QString(), TipoCampo::N, 16, true);
+    AcrescentaCampo(parte, campo("QUANTIDADE_CAIXA"), TipoCampo::N, 7, true);
 }
 
 // The order part and, on the same line, one part per item; the whole line is written at once so a
@@ -26,24 +24,25 @@ QString registroPedido(const ItensPorPedido& itensPedidos, const db::Result& ped
         return textoCampo(pedidos.value(pedido, QString::fromLatin1(nome)));
     };
     QString registro;
-    registro += FormataCampo(QString(), TipoCampo::A, 15, true);
-    registro += FormataCampo(QString(), TipoCampo::A, 1, true);
-    registro += FormataCampo(QString(), TipoCampo::A, 3, true);
-    registro += FormataCampo(campo("CODIGO_CLIENTE"), TipoCampo::A, 15, true);
-    registro += FormataCampo(campo("TIPO_ENTREGA"), TipoCampo::A, 1, true);
-    registro += FormataCampo(campo("ANO"), TipoCampo::N, 4, true);
-    registro += FormataCampo(campo("MES"), TipoCampo::N, 2, true);
-    registro += FormataCampo(campo("DIA"), TipoCampo::N, 2, true);
-    registro += FormataCampo(campo("SEQUENCIAL_PEDIDO"), TipoCampo::N, 15, true);
-    registro += FormataCampo(QString(), TipoCampo::A, 3, true);
-    registro += FormataCampo(campo("CODIGO_REPRESENTANTE"), TipoCampo::N, 8, true);
-    registro += FormataCampo(campo("NOME_REPRESENTANTE"), TipoCampo::A, 40, true);
-    registro += FormataCampo(campo("VALOR_TOTAL"), TipoCampo::N, 9, true);
+    registro.reserve(118 + 68 * 4);
+    AcrescentaCampo(registro, QString(), TipoCampo::A, 15, true);
+    AcrescentaCampo(registro, QString(), TipoCampo::A, 1, true);
+    AcrescentaCampo(registro, QString(), TipoCampo::A, 3, true);
+    AcrescentaCampo(registro, campo("CODIGO_CLIENTE"), TipoCampo::A, 15, true);
+    AcrescentaCampo(registro, campo("TIPO_ENTREGA"), TipoCampo::A, 1, true);
+    AcrescentaCampo(registro, campo("ANO"), TipoCampo::N, 4, true);
+    AcrescentaCampo(registro, campo("MES"), TipoCampo::N, 2, true);
+    AcrescentaCampo(registro, campo("DIA"), TipoCampo::N, 2, true);
+    AcrescentaCampo(registro, campo("SEQUENCIAL_PEDIDO"), TipoCampo::N, 15, true);
+    AcrescentaCampo(registro, QString(), TipoCampo::A, 3, true);
+    AcrescentaCampo(registro, campo("CODIGO_REPRESENTANTE"), TipoCampo::N, 8, true);
+    AcrescentaCampo(registro, campo("NOME_REPRESENTANTE"), TipoCampo::A, 40, true);
+    AcrescentaCampo(registro, campo("VALOR_TOTAL"), TipoCampo::N, 9, true);
 
     const ItensPorPedido::Faixa faixa =
         itensPedidos.itensDo(pedidos.value(pedido, QStringLiteral("SEQUENCIAL_PEDIDO")));
     for (int item = faixa.primeira; item < faixa.primeira + faixa.quantidade; ++item)
-        registro += parteItem(itensPedidos.linhas(), item);
+        acrescentaItem(registro, itensPedidos.linhas(), item);
     return registro;
 }
 
