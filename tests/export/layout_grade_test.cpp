@@ -639,7 +639,10 @@ TEST_F(LayoutVisilogTest, KeepingAnExistingWorkbookBooksNothingForIt) {
 
 TEST_F(LayoutVisilogTest, AWorkbookThatCannotBeSavedIsReportedAndNothingIsBooked) {
     // A folder under the client workbook's name, whatever second the export names it after.
-    const QDateTime inicio = escalar(db, QStringLiteral("SELECT localtimestamp(0)")).toDateTime();
+    // Cut to the second as the server's clock names the file; localtimestamp(0) would round up.
+    const QDateTime inicio =
+        escalar(db, QStringLiteral("SELECT date_trunc('second', statement_timestamp())::timestamp"))
+            .toDateTime();
     for (int s = 0; s <= 60; ++s)
         QDir().mkpath(diretorio + QStringLiteral("/CLI") +
                       inicio.addSecs(s).toString(QStringLiteral("ddMMyyyy_HHmmss")) + QStringLiteral(".xls"));
