@@ -297,6 +297,7 @@ int harness(int argc, char** argv) {
     database.open(opcoes.banco);
     const DadosBench dados = leDadosBench(database);
     fixaEstatisticas(database);
+    removeLoteGrande(database); // what an interrupted run left behind
     if (!QDir().mkpath(opcoes.saida))
         throw std::runtime_error("não foi possível criar " + opcoes.saida.toStdString());
     const QString retorno = QDir(opcoes.saida).filePath(QStringLiteral("retorno_roadnet_10k.txt"));
@@ -311,56 +312,62 @@ int harness(int argc, char** argv) {
         if (opcoes.so.empty() || std::find(opcoes.so.begin(), opcoes.so.end(), m.nome) != opcoes.so.end())
             escolhidas.push_back(&m);
 
-    // The growth figure routes the batch and nine copies of it in twenty times the routes.
+    // The growth figure routes the batch and nine copies of it in ten times the routes. Its copies are
+    // made only after the other figures are done: they would change the orders table under them.
     QString retornoGrande;
     int loteGrande = 0;
-    for (const Medida* m : escolhidas)
-        if (m->loteGrande && retornoGrande.isEmpty()) {
-            loteGrande = preparaLoteGrande(database, 10);
-            retornoGrande = QDir(opcoes.saida).filePath(QStringLiteral("retorno_roadnet_100k.txt"));
-            escreveRetornoRoadnet(database, dados, opcoes.rotas * 10, retornoGrande,
-                                  QStringLiteral("bench.lote_grande"));
-        }
-
     std::map<std::string, std::vector<Execucao>> execucoes;
-    for (int rodada = -opcoes.aquecimento; rodada < opcoes.rodadas; ++rodada) {
-        for (const Medida* m : escolhidas) {
-            if (m->antes == Desfazer::Exportacao)
-                desfazExportacao(database, dados);
-            else if (m->antes == Desfazer::Importacao)
-                desfazImportacao(database, dados);
-            if (m->antes == Desfazer::Exportacao) {
-                QDir(pastaExportacao).removeRecursively();
-                QDir().mkpath(pastaExportacao);
+    const auto mede = [&](const std::vector<const Medida*>& grupo) {
+        for (int rodada = -opcoes.aquecimento; rodada < opcoes.rodadas; ++rodada) {
+            for (const Medida* m : grupo) {
+                if (m->antes == Desfazer::Exportacao)
+                    desfazExportacao(database, dados);
+                else if (m->antes == Desfazer::Importacao)
+                    desfazImportacao(database, dados);
+                if (m->antes == Desfazer::Exportacao) {
+                    QDir(pastaExportacao).removeRecursively();
+                    QDir().mkpath(pastaExportacao);
+                }
+                assentaServidor(database);
+                const bool lista = m->antes == Desfazer::Nada;
+                const int esperado = m->loteGrande   ? loteGrande
+                                     : m->linhas > 0 ? m->linhas
+                                     : lista         ? dados.prontosEmpresa1
+                                                     : dados.lote;
+                const std::vector<std::string> argumentos = {
+                    argv[0],      "--filho",
+                    "--medida",   m->nome,
+                    "--banco",    opcoes.banco.toStdString(),
+                    "--empresa",  "1",
+                    "--inicio",   dados.hoje.addDays(-30).toString(Qt::ISODate).toStdString(),
+                    "--fim",      dados.hoje.toString(Qt::ISODate).toStdString(),
+                    "--esperado", std::to_string(esperado),
+                    "--arquivo",  (m->loteGrande ? retornoGrande : retorno).toStdString(),
+                    "--lote",     m->loteGrande ? "bench.lote_grande" : "bench.lote",
+                    "--pasta",    pastaExportacao.toStdString(),
+                };
+                const Execucao e = executaFilho(argumentos);
+                std::fprintf(stderr, "%s %d/%d %s: %s ms (%s no processador), %s MB, %lld comandos\n",
+                             rodada < 0 ? "aquecimento" : "rodada",
+                             rodada < 0 ? rodada + opcoes.aquecimento + 1 : rodada + 1,
+                             rodada < 0 ? opcoes.aquecimento : opcoes.rodadas, m->nome,
+                             numero(e.milissegundos).c_str(), numero(e.processador).c_str(),
+                             numero(e.megabytes).c_str(), e.comandos);
+                if (rodada >= 0)
+                    execucoes[m->nome].push_back(e);
             }
-            assentaServidor(database);
-            const bool lista = m->antes == Desfazer::Nada;
-            const int esperado = m->loteGrande   ? loteGrande
-                                 : m->linhas > 0 ? m->linhas
-                                 : lista         ? dados.prontosEmpresa1
-                                                 : dados.lote;
-            const std::vector<std::string> argumentos = {
-                argv[0],      "--filho",
-                "--medida",   m->nome,
-                "--banco",    opcoes.banco.toStdString(),
-                "--empresa",  "1",
-                "--inicio",   dados.hoje.addDays(-30).toString(Qt::ISODate).toStdString(),
-                "--fim",      dados.hoje.toString(Qt::ISODate).toStdString(),
-                "--esperado", std::to_string(esperado),
-                "--arquivo",  (m->loteGrande ? retornoGrande : retorno).toStdString(),
-                "--lote",     m->loteGrande ? "bench.lote_grande" : "bench.lote",
-                "--pasta",    pastaExportacao.toStdString(),
-            };
-            const Execucao e = executaFilho(argumentos);
-            std::fprintf(stderr, "%s %d/%d %s: %s ms (%s no processador), %s MB, %lld comandos\n",
-                         rodada < 0 ? "aquecimento" : "rodada",
-                         rodada < 0 ? rodada + opcoes.aquecimento + 1 : rodada + 1,
-                         rodada < 0 ? opcoes.aquecimento : opcoes.rodadas, m->nome,
-                         numero(e.milissegundos).c_str(), numero(e.processador).c_str(),
-                         numero(e.megabytes).c_str(), e.comandos);
-            if (rodada >= 0)
-                execucoes[m->nome].push_back(e);
         }
+    };
+    std::vector<const Medida*> primeiro, grande;
+    for (const Medida* m : escolhidas)
+        (m->loteGrande ? grande : primeiro).push_back(m);
+    mede(primeiro);
+    if (!grande.empty()) {
+        loteGrande = preparaLoteGrande(database, 10);
+        retornoGrande = QDir(opcoes.saida).filePath(QStringLiteral("retorno_roadnet_100k.txt"));
+        escreveRetornoRoadnet(database, dados, opcoes.rotas * 10, retornoGrande,
+                              QStringLiteral("bench.lote_grande"));
+        mede(grande);
     }
 
     std::vector<Figura> figuras;
