@@ -5,9 +5,9 @@
 #include "host/text_helpers.h"
 #include "platform/database_error.h"
 
-#include <QSet>
 #include <optional>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace {
 
@@ -103,11 +103,11 @@ SELECT R.ID_PEDIDO_INTEGRACAO, R.SEQUENCIAL_PEDIDO, R.SITUACAO_PEDIDO, R.SITUACA
 // repeated order is updated by its second record, which only the record by record path does).
 std::optional<QVariantList> pedidosDoLote(const QList<PedidoIntegracao>& registros) {
     QVariantList pedidos;
-    QSet<double> vistos;
+    std::unordered_set<double> vistos;
     for (const PedidoIntegracao& registro : registros) {
         bool numero = false;
         const double pedido = registro.numeroPedido.trimmed().toDouble(&numero);
-        if (!numero || vistos.contains(pedido))
+        if (!numero || vistos.count(pedido) > 0)
             return std::nullopt;
         vistos.insert(pedido);
         pedidos.append(pedido);

@@ -11,8 +11,8 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -236,11 +236,11 @@ void ImportacaoRoadnet::vinculaPedidosRota(Importacao& importacao) {
          {QStringLiteral("ORDENS"), ordens}});
     if (atualizados.rowCount() == linhas.size())
         return;
-    QSet<double> vinculados;
+    std::unordered_set<double> vinculados;
     for (int linha = 0; linha < atualizados.rowCount(); ++linha)
         vinculados.insert(atualizados.value(linha, 0).toDouble());
     for (const LinhaRetornoRoadnet& linha : linhas)
-        if (!vinculados.contains(linha.pedido) &&
+        if (vinculados.count(linha.pedido) == 0 &&
             validacao_.pedidoVinculadoPorOutraImportacao(0, importacao.romaneio, linha.pedido,
                                                          importacao.codigoEmpresa, linha.placa))
             ++contadorInconsistencias_;

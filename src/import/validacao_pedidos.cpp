@@ -80,22 +80,22 @@ void ValidacaoPedidos::carregaPedidos(const QList<double>& pedidos, double codig
         situacao.daEmpresa = linhas.value(linha, 1).toBool();
         situacao.romaneio = linhas.value(linha, 2);
         situacao.cancelado = linhas.value(linha, 3).toBool();
-        pedidos_.insert(linhas.value(linha, 0).toDouble(), situacao);
+        pedidos_.insert_or_assign(linhas.value(linha, 0).toDouble(), situacao);
     }
 }
 
 void ValidacaoPedidos::marcaVinculado(double pedido, double romaneio) {
     const auto situacao = pedidos_.find(pedido);
     if (situacao != pedidos_.end())
-        situacao->romaneio = romaneio;
+        situacao->second.romaneio = romaneio;
 }
 
 const ValidacaoPedidos::SituacaoPedido* ValidacaoPedidos::situacaoCarregada(double pedido,
                                                                             double codigo_empresa) const {
     if (codigo_empresa != empresaCarregada_)
         return nullptr;
-    const auto situacao = pedidos_.constFind(pedido);
-    return situacao == pedidos_.constEnd() ? nullptr : &*situacao;
+    const auto situacao = pedidos_.find(pedido);
+    return situacao == pedidos_.end() ? nullptr : &situacao->second;
 }
 
 bool ValidacaoPedidos::pedidoNaoEhEmpresaCorrente(double romaneio, double pedido, double codigo_empresa,

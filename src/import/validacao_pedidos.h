@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <unordered_map>
 
 // Key lists an import keeps in NORAX.CLAUSULA_IN.
 namespace ChaveImportacao {
@@ -99,6 +100,6 @@ private:
     Roteirizador roteirizador_;
     QList<Inconsistencia> inconsistencias_;
     double empresaCarregada_ = 0;
-    QHash<double, SituacaoPedido> pedidos_;
+    std::unordered_map<double, SituacaoPedido> pedidos_;
     QHash<QString, double> veiculos_; // by plate as the answer wrote it
 };
