@@ -30,14 +30,39 @@ struct Medida {
     const char* nome;
     ResultadoMedicao (*mede)(const ContextoMedicao&);
     Desfazer antes;
-    bool janelas; // runs inside a QApplication, as in the console
+    bool janelas;            // runs inside a QApplication, as in the console
+    int linhas;              // rows the grid or the import must hold; 0: the pending list or the batch
+    bool loteGrande = false; // imports the batch ten times over
 };
 
 const Medida medidas[] = {
-    {"lista_pendentes", medeListaPendentes, Desfazer::Nada, true},
-    {"exportacao_pathfind_10k", medeExportacaoPathfind, Desfazer::Exportacao, true},
-    {"importacao_roadnet_10k", medeImportacaoRoadnet, Desfazer::Importacao, true},
-    {"piso_importacao_10k", medePisoImportacao, Desfazer::Importacao, false},
+    {"lista_pendentes", medeListaPendentes, Desfazer::Nada, true, 0},
+    {"lista_pendentes_sql", medeListaPendentesSql, Desfazer::Nada, false, 0},
+    {"exportacao_pathfind_10k", medeExportacaoPathfind, Desfazer::Exportacao, true, 0},
+    {"importacao_roadnet_10k", medeImportacaoRoadnet, Desfazer::Importacao, true, 0},
+    {"piso_importacao_10k", medePisoImportacao, Desfazer::Importacao, false, 0},
+    {"grade_marcar_todos_50k", medeGradeMarcarTodos, Desfazer::Nada, true, 50000},
+    {"importacao_roadnet_100k", medeImportacaoRoadnet, Desfazer::Importacao, true, 0, true},
+};
+
+// What each figure must reach: at most `limite` in its own unit, or, with `base`, at most
+// `limite` times the median of that figure in the same run.
+struct Meta {
+    const char* figura;
+    double limite;
+    const char* base;
+};
+
+const Meta metas[] = {
+    {"lista_pendentes", 200, nullptr},
+    {"lista_pendentes", 1.2, "lista_pendentes_sql"},
+    // Half of the 3,260 ms the export took while it sent one item query per order.
+    {"exportacao_pathfind_10k", 1630, nullptr},
+    {"importacao_roadnet_10k", 0.4, "piso_importacao_10k"},
+    {"importacao/piso", 0.4, nullptr},
+    {"importacao_roadnet_100k", 11, "importacao_roadnet_10k"},
+    {"grade_marcar_todos_50k", 300, nullptr},
+    {"grade_memoria_50k", 200, nullptr},
 };
 
 const Medida* medidaChamada(const std::string& nome) {
@@ -73,6 +98,8 @@ int filho(int argc, char** argv) {
             contexto.arquivo = valor;
         else if (nome == "--pasta")
             contexto.pasta = valor;
+        else if (nome == "--lote")
+            contexto.lote = valor;
     }
     if (!medida) {
         std::fprintf(stderr, "rot_bench: medida desconhecida\n");
@@ -184,7 +211,8 @@ void uso() {
         stderr,
         "uso: rot_bench [--banco CONNINFO] [--rodadas N (5)] [--aquecimento N (1)] [--rotas N (500)]\n"
         "                [--saida PASTA] [--so MEDIDA ...]\n"
-        "medidas: lista_pendentes exportacao_pathfind_10k importacao_roadnet_10k piso_importacao_10k\n");
+        "medidas: lista_pendentes lista_pendentes_sql exportacao_pathfind_10k importacao_roadnet_10k\n"
+        "         piso_importacao_10k grade_marcar_todos_50k importacao_roadnet_100k\n");
 }
 
 Opcoes leOpcoes(int argc, char** argv) {
@@ -269,6 +297,7 @@ int harness(int argc, char** argv) {
     database.open(opcoes.banco);
     const DadosBench dados = leDadosBench(database);
     fixaEstatisticas(database);
+    removeLoteGrande(database); // what an interrupted run left behind
     if (!QDir().mkpath(opcoes.saida))
         throw std::runtime_error("não foi possível criar " + opcoes.saida.toStdString());
     const QString retorno = QDir(opcoes.saida).filePath(QStringLiteral("retorno_roadnet_10k.txt"));
@@ -283,48 +312,73 @@ int harness(int argc, char** argv) {
         if (opcoes.so.empty() || std::find(opcoes.so.begin(), opcoes.so.end(), m.nome) != opcoes.so.end())
             escolhidas.push_back(&m);
 
+    // The growth figure routes the batch and nine copies of it in ten times the routes. Its copies are
+    // made only after the other figures are done: they would change the orders table under them.
+    QString retornoGrande;
+    int loteGrande = 0;
     std::map<std::string, std::vector<Execucao>> execucoes;
-    for (int rodada = -opcoes.aquecimento; rodada < opcoes.rodadas; ++rodada) {
-        for (const Medida* m : escolhidas) {
-            if (m->antes == Desfazer::Exportacao)
-                desfazExportacao(database, dados);
-            else if (m->antes == Desfazer::Importacao)
-                desfazImportacao(database, dados);
-            if (m->antes == Desfazer::Exportacao) {
-                QDir(pastaExportacao).removeRecursively();
-                QDir().mkpath(pastaExportacao);
+    const auto mede = [&](const std::vector<const Medida*>& grupo) {
+        for (int rodada = -opcoes.aquecimento; rodada < opcoes.rodadas; ++rodada) {
+            for (const Medida* m : grupo) {
+                if (m->antes == Desfazer::Exportacao)
+                    desfazExportacao(database, dados);
+                else if (m->antes == Desfazer::Importacao)
+                    desfazImportacao(database, dados);
+                if (m->antes == Desfazer::Exportacao) {
+                    QDir(pastaExportacao).removeRecursively();
+                    QDir().mkpath(pastaExportacao);
+                }
+                assentaServidor(database);
+                const bool lista = m->antes == Desfazer::Nada;
+                const int esperado = m->loteGrande   ? loteGrande
+                                     : m->linhas > 0 ? m->linhas
+                                     : lista         ? dados.prontosEmpresa1
+                                                     : dados.lote;
+                const std::vector<std::string> argumentos = {
+                    argv[0],      "--filho",
+                    "--medida",   m->nome,
+                    "--banco",    opcoes.banco.toStdString(),
+                    "--empresa",  "1",
+                    "--inicio",   dados.hoje.addDays(-30).toString(Qt::ISODate).toStdString(),
+                    "--fim",      dados.hoje.toString(Qt::ISODate).toStdString(),
+                    "--esperado", std::to_string(esperado),
+                    "--arquivo",  (m->loteGrande ? retornoGrande : retorno).toStdString(),
+                    "--lote",     m->loteGrande ? "bench.lote_grande" : "bench.lote",
+                    "--pasta",    pastaExportacao.toStdString(),
+                };
+                const Execucao e = executaFilho(argumentos);
+                std::fprintf(stderr, "%s %d/%d %s: %s ms (%s no processador), %s MB, %lld comandos\n",
+                             rodada < 0 ? "aquecimento" : "rodada",
+                             rodada < 0 ? rodada + opcoes.aquecimento + 1 : rodada + 1,
+                             rodada < 0 ? opcoes.aquecimento : opcoes.rodadas, m->nome,
+                             numero(e.milissegundos).c_str(), numero(e.processador).c_str(),
+                             numero(e.megabytes).c_str(), e.comandos);
+                if (rodada >= 0)
+                    execucoes[m->nome].push_back(e);
             }
-            assentaServidor(database);
-            const bool lista = m->antes == Desfazer::Nada;
-            const std::vector<std::string> argumentos = {
-                argv[0],      "--filho",
-                "--medida",   m->nome,
-                "--banco",    opcoes.banco.toStdString(),
-                "--empresa",  "1",
-                "--inicio",   dados.hoje.addDays(-30).toString(Qt::ISODate).toStdString(),
-                "--fim",      dados.hoje.toString(Qt::ISODate).toStdString(),
-                "--esperado", std::to_string(lista ? dados.prontosEmpresa1 : dados.lote),
-                "--arquivo",  retorno.toStdString(),
-                "--pasta",    pastaExportacao.toStdString(),
-            };
-            const Execucao e = executaFilho(argumentos);
-            std::fprintf(stderr, "%s %d/%d %s: %s ms (%s no processador), %s MB, %lld comandos\n",
-                         rodada < 0 ? "aquecimento" : "rodada",
-                         rodada < 0 ? rodada + opcoes.aquecimento + 1 : rodada + 1,
-                         rodada < 0 ? opcoes.aquecimento : opcoes.rodadas, m->nome,
-                         numero(e.milissegundos).c_str(), numero(e.processador).c_str(),
-                         numero(e.megabytes).c_str(), e.comandos);
-            if (rodada >= 0)
-                execucoes[m->nome].push_back(e);
         }
+    };
+    std::vector<const Medida*> primeiro, grande;
+    for (const Medida* m : escolhidas)
+        (m->loteGrande ? grande : primeiro).push_back(m);
+    mede(primeiro);
+    if (!grande.empty()) {
+        loteGrande = preparaLoteGrande(database, 10);
+        retornoGrande = QDir(opcoes.saida).filePath(QStringLiteral("retorno_roadnet_100k.txt"));
+        escreveRetornoRoadnet(database, dados, opcoes.rotas * 10, retornoGrande,
+                              QStringLiteral("bench.lote_grande"));
+        mede(grande);
     }
 
     std::vector<Figura> figuras;
     for (const Medida* m : escolhidas) {
         const std::vector<Execucao>& es = execucoes[m->nome];
+        // The grid's memory is the console holding the list, not the ticking.
+        const std::string nomeMemoria = std::string(m->nome) == "grade_marcar_todos_50k"
+                                            ? std::string("grade_memoria_50k")
+                                            : std::string(m->nome) + "_memoria";
         Figura tempo{m->nome, "ms", {}}, processador{std::string(m->nome) + "_processador", "ms", {}},
-            memoria{std::string(m->nome) + "_memoria", "MB", {}},
-            comandos{std::string(m->nome) + "_comandos", "comandos", {}};
+            memoria{nomeMemoria, "MB", {}}, comandos{std::string(m->nome) + "_comandos", "comandos", {}};
         for (const Execucao& e : es) {
             tempo.valores.push_back(e.milissegundos);
             processador.valores.push_back(e.processador);
@@ -343,16 +397,43 @@ int harness(int argc, char** argv) {
         for (std::size_t i = 0; i < importacao.size(); ++i)
             razao.valores.push_back(importacao[i].milissegundos / piso[i].milissegundos);
         figuras.push_back(razao);
-        if (importacao.front().comandos != piso.front().comandos)
-            std::fprintf(stderr, "atenção: a importação fez %lld idas ao servidor e o piso %lld\n",
-                         importacao.front().comandos, piso.front().comandos);
     }
 
+    const auto medianaDe = [&](const std::string& nome) -> const Figura* {
+        for (const Figura& f : figuras)
+            if (f.nome == nome)
+                return &f;
+        return nullptr;
+    };
     for (const Figura& f : figuras) {
         const auto [minimo, maximo] = std::minmax_element(f.valores.begin(), f.valores.end());
-        std::printf("%s: %s (%s..%s) %s\n", f.nome.c_str(), numero(mediana(f.valores), f.unidade).c_str(),
-                    numero(*minimo, f.unidade).c_str(), numero(*maximo, f.unidade).c_str(),
-                    f.unidade.c_str());
+        std::string metasTexto;
+        for (const Meta& meta : metas) {
+            if (f.nome != meta.figura)
+                continue;
+            const double valor = mediana(f.valores);
+            char texto[160];
+            if (!meta.base) {
+                std::snprintf(texto, sizeof texto, "  [meta <= %s %s: %s]", numero(meta.limite).c_str(),
+                              f.unidade.c_str(), valor <= meta.limite ? "cumprida" : "NÃO cumprida");
+            } else if (const Figura* base = medianaDe(meta.base)) {
+                const double razao = valor / mediana(base->valores);
+                std::snprintf(texto, sizeof texto, "  [meta <= %s x %s: %s x, %s]",
+                              numero(meta.limite).c_str(), meta.base, numero(razao).c_str(),
+                              razao <= meta.limite ? "cumprida" : "NÃO cumprida");
+            } else {
+                std::snprintf(texto, sizeof texto, "  [meta <= %s x %s: sem %s nesta execução]",
+                              numero(meta.limite).c_str(), meta.base, meta.base);
+            }
+            metasTexto += texto;
+        }
+        std::printf("%s: %s (%s..%s) %s%s\n", f.nome.c_str(), numero(mediana(f.valores), f.unidade).c_str(),
+                    numero(*minimo, f.unidade).c_str(), numero(*maximo, f.unidade).c_str(), f.unidade.c_str(),
+                    metasTexto.c_str());
+    }
+    if (loteGrande > 0) {
+        desfazImportacao(database, dados);
+        removeLoteGrande(database);
     }
     gravaCsv(opcoes.saida, figuras, dados);
     std::fprintf(stderr, "CSV: %s\n",

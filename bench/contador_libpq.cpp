@@ -10,6 +10,8 @@
 namespace {
 
 std::atomic<long long> total{0};
+// libpq's own PQexecPrepared sends through PQsendQueryPrepared: one round trip, counted once.
+thread_local bool dentroDeExec = false;
 
 template <typename F> F original(const char* nome) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, nome));
@@ -60,7 +62,19 @@ PGresult* PQexecPrepared(PGconn* conn, const char* stmtName, int nParams, const 
         original<PGresult* (*)(PGconn*, const char*, int, const char* const*, const int*, const int*, int)>(
             "PQexecPrepared");
     ++total;
-    return f(conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat);
+    dentroDeExec = true;
+    PGresult* resultado = f(conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat);
+    dentroDeExec = false;
+    return resultado;
 }
 
+int PQsendQueryPrepared(PGconn* conn, const char* stmtName, int nParams, const char* const* paramValues,
+                        const int* paramLengths, const int* paramFormats, int resultFormat) {
+    static const auto f =
+        original<int (*)(PGconn*, const char*, int, const char* const*, const int*, const int*, int)>(
+            "PQsendQueryPrepared");
+    if (!dentroDeExec)
+        ++total;
+    return f(conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat);
+}
 } // extern "C"

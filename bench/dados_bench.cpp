@@ -24,10 +24,10 @@ DadosBench leDadosBench(db::Database& database) {
     return dados;
 }
 
-void escreveRetornoRoadnet(db::Database& database, const DadosBench& dados, int rotas,
-                           const QString& caminho) {
+void escreveRetornoRoadnet(db::Database& database, const DadosBench& dados, int rotas, const QString& caminho,
+                           const QString& tabelaLote) {
     const db::Result lote =
-        database.query(QStringLiteral("SELECT sequencial_pedido FROM bench.lote ORDER BY posicao"));
+        database.query(QStringLiteral("SELECT sequencial_pedido FROM %1 ORDER BY posicao").arg(tabelaLote));
     const db::Result placas = database.query(
         QStringLiteral("SELECT replace(replace(trim(numero_placa), '-', ''), ' ', '') AS placa\n"
                        "  FROM norax_fro.equipamento WHERE ativo_inativo = 'A' ORDER BY codigo_equipamento"));
@@ -72,6 +72,44 @@ void escreveRetornoRoadnet(db::Database& database, const DadosBench& dados, int 
         throw std::runtime_error("não foi possível gravar " + caminho.toStdString());
 }
 
+int preparaLoteGrande(db::Database& database, int vezes) {
+    removeLoteGrande(database);
+    db::Transaction transacao(database);
+    database.executeScript(QStringLiteral(
+        "CREATE TABLE bench.lote_grande (posicao integer PRIMARY KEY, sequencial_pedido numeric(10) NOT "
+        "NULL);\n"
+        "INSERT INTO bench.lote_grande SELECT posicao, sequencial_pedido FROM bench.lote;\n"
+        "CREATE TEMP TABLE copias ON COMMIT DROP AS\n"
+        "  SELECT p.* FROM norax_ven.pedido p JOIN bench.lote l ON l.sequencial_pedido = "
+        "p.sequencial_pedido;\n"
+        "UPDATE copias c SET sequencial_pedido = 900000000 + l.posicao\n"
+        "  FROM bench.lote l WHERE l.sequencial_pedido = c.sequencial_pedido;\n"
+        "UPDATE copias SET sequencial_romaneio = NULL, ordem_carregamento = NULL, ordem_entrega = NULL,\n"
+        "       usuario_inclusao_romaneio = NULL, data_inclusao_romaneio = NULL;"));
+    const qlonglong tamanho =
+        database.query(QStringLiteral("SELECT count(*) FROM bench.lote")).value(0, 0).toLongLong();
+    for (int vez = 1; vez < vezes; ++vez) {
+        if (vez > 1)
+            database.execute(
+                QStringLiteral("UPDATE copias SET sequencial_pedido = sequencial_pedido + :TAMANHO"),
+                {{QStringLiteral("TAMANHO"), tamanho}});
+        database.execute(QStringLiteral("INSERT INTO norax_ven.pedido SELECT * FROM copias"));
+        database.execute(
+            QStringLiteral("INSERT INTO bench.lote_grande\n"
+                           "SELECT posicao + :POSICAO, 900000000 + :ANTES + posicao FROM bench.lote"),
+            {{QStringLiteral("POSICAO"), qlonglong(vez) * tamanho},
+             {QStringLiteral("ANTES"), qlonglong(vez - 1) * tamanho}});
+    }
+    transacao.commit();
+    database.executeScript(QStringLiteral("VACUUM ANALYZE bench.lote_grande"));
+    return database.query(QStringLiteral("SELECT count(*) FROM bench.lote_grande")).value(0, 0).toInt();
+}
+
+void removeLoteGrande(db::Database& database) {
+    database.execute(QStringLiteral("DELETE FROM norax_ven.pedido WHERE sequencial_pedido > 900000000"));
+    database.executeScript(QStringLiteral("DROP TABLE IF EXISTS bench.lote_grande"));
+}
+
 void fixaEstatisticas(db::Database& database) {
     const char* const tabelas[] = {"norax_ven.pedido",
                                    "norax_ven.pedido_integracao",
@@ -110,7 +148,8 @@ void desfazImportacao(db::Database& database, const DadosBench& dados) {
         QStringLiteral("UPDATE norax_ven.pedido\n"
                        "   SET sequencial_romaneio = NULL, ordem_carregamento = NULL, ordem_entrega = NULL,\n"
                        "       usuario_inclusao_romaneio = NULL, data_inclusao_romaneio = NULL\n"
-                       " WHERE sequencial_pedido IN (SELECT sequencial_pedido FROM bench.lote)\n"
+                       " WHERE (sequencial_pedido IN (SELECT sequencial_pedido FROM bench.lote)\n"
+                       "        OR sequencial_pedido > 900000000)\n"
                        "   AND sequencial_romaneio IS NOT NULL"));
     database.execute(QStringLiteral("DELETE FROM norax_ven.romaneio WHERE sequencial_romaneio > :max"),
                      {{QStringLiteral("max"), dados.maxRomaneio}});

@@ -21,8 +21,14 @@ DadosBench leDadosBench(db::Database& database);
 // A Roadnet answer routing the whole batch: `rotas` routes of consecutive stops over the active
 // vehicles, plates written with a blank or a hyphen, distances with a comma or a point. The same
 // data gives the same file.
-void escreveRetornoRoadnet(db::Database& database, const DadosBench& dados, int rotas,
-                           const QString& caminho);
+void escreveRetornoRoadnet(db::Database& database, const DadosBench& dados, int rotas, const QString& caminho,
+                           const QString& tabelaLote = QStringLiteral("bench.lote"));
+
+// A batch `vezes` the size of the generated one for the import's growth figure: the batch itself and
+// copies of its orders under order numbers from 900,000,001, listed in bench.lote_grande. Undone
+// by removeLoteGrande (and redone from scratch when an earlier run left it behind).
+int preparaLoteGrande(db::Database& database, int vezes);
+void removeLoteGrande(db::Database& database);
 
 // The runs put back the rows they change and vacuum them, so the statistics of the generation stay
 // true: no background analyze of those tables lands in a measurement or changes a plan between runs.

@@ -7,18 +7,26 @@
 #include "export/exportacao_remessa.h"
 #include "import/importacao_roadnet.h"
 #include "platform/database.h"
+#include "platform/grid/data_grid_widget.h"
 #include "platform/grid/grid_model.h"
+#include "platform/named_parameters.h"
 #include "platform/user_interaction.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QToolButton>
 #include <chrono>
 #include <cstdio>
+#include <libpq-fe.h>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -115,6 +123,100 @@ ResultadoMedicao medeListaPendentes(const ContextoMedicao& contexto) {
     return resultado;
 }
 
+ResultadoMedicao medeListaPendentesSql(const ContextoMedicao& contexto) {
+    db::Database database;
+    abreSessao(database, contexto);
+    PGconn* conexao = database.handle();
+    const db::NamedSql traduzida = db::translateNamedParameters(consultas::Q_Pedidos);
+    const db::Params parametros =
+        consultas::parametrosPesquisa(contexto.empresa, contexto.inicio, contexto.fim);
+    std::vector<QByteArray> textos;
+    for (const QString& nome : traduzida.names)
+        textos.push_back(parametros.value(nome).toDate().isValid()
+                             ? parametros.value(nome).toDate().toString(Qt::ISODate).toLatin1()
+                             : QByteArray::number(parametros.value(nome).toDouble()));
+    std::vector<const char*> valores;
+    for (const QByteArray& t : textos)
+        valores.push_back(t.constData());
+    const QByteArray sql = traduzida.sql.toUtf8();
+    contador_libpq::zera();
+
+    const Cronometro cronometro;
+    PGresult* preparo = PQprepare(conexao, "lista", sql.constData(), int(valores.size()), nullptr);
+    const bool preparou = PQresultStatus(preparo) == PGRES_COMMAND_OK;
+    PQclear(preparo);
+    if (!preparou)
+        falha(QString::fromUtf8(PQerrorMessage(conexao)));
+    PGresult* linhas =
+        PQexecPrepared(conexao, "lista", int(valores.size()), valores.data(), nullptr, nullptr, 0);
+    const ResultadoMedicao resultado = cronometro.fim(2);
+    const bool leu = PQresultStatus(linhas) == PGRES_TUPLES_OK;
+    const int quantas = PQntuples(linhas);
+    PQclear(linhas);
+
+    if (!leu)
+        falha(QString::fromUtf8(PQerrorMessage(conexao)));
+    if (quantas != contexto.esperado)
+        falha(QStringLiteral("a consulta de pendentes deu %1 linhas; esperadas %2")
+                  .arg(quantas)
+                  .arg(contexto.esperado));
+    return resultado;
+}
+
+ResultadoMedicao medeGradeMarcarTodos(const ContextoMedicao& contexto) {
+    db::Database database;
+    abreSessao(database, contexto);
+    RespondeSim interacao;
+    setUserInteraction(&interacao);
+    TF_IntegracaoPedidosRoteirizacao console(database);
+    console.show();
+    QApplication::processEvents();
+
+    // The pending list of the period, repeated under other order numbers up to the size asked for;
+    // every value comes fresh from the server, as a search of that size would bring it.
+    const int vezes = std::max(1, contexto.esperado / 2000);
+    db::Result linhas = database.query(
+        QStringLiteral("SELECT q.* FROM generate_series(0, :VEZES - 1) AS g(n),\n"
+                       "       LATERAL (%1) q\n"
+                       "ORDER BY g.n, q.sequencial_pedido")
+            .arg(QString(consultas::Q_Pedidos)
+                     .remove(QRegularExpression(QStringLiteral("ORDER BY ped.sequencial_pedido\\s*$")))),
+        [&] {
+            db::Params p = consultas::parametrosPesquisa(contexto.empresa, contexto.inicio, contexto.fim);
+            p.set(QStringLiteral("VEZES"), vezes);
+            return p;
+        }());
+    const int pedido = linhas.columnIndex(QStringLiteral("SEQUENCIAL_PEDIDO"));
+    const int porVez = linhas.rowCount() / vezes;
+    for (int i = 0; i < linhas.rowCount(); ++i)
+        linhas.setValue(i, pedido, linhas.value(i, pedido).toDouble() + double(i / porVez) * 1e7);
+    if (linhas.rowCount() != contexto.esperado)
+        falha(QStringLiteral("a grade recebeu %1 linhas; esperadas %2")
+                  .arg(linhas.rowCount())
+                  .arg(contexto.esperado));
+    // As a search hands its rows over.
+    console.cxGridPendentes->setRows(std::move(linhas));
+    QApplication::processEvents();
+    QToolButton* selecionar = console.findChild<QToolButton*>(QStringLiteral("b_SelecionarTodos"));
+    if (!selecionar)
+        falha(QStringLiteral("o console não tem b_SelecionarTodos"));
+    contador_libpq::zera();
+
+    const Cronometro cronometro;
+    selecionar->click();
+    QApplication::processEvents();
+    const ResultadoMedicao resultado = cronometro.fim(contador_libpq::comandos());
+    setUserInteraction(nullptr);
+
+    const GridModel* modelo = console.cxGridPendentes->model();
+    int marcadas = 0;
+    for (int i = 0; i < modelo->rowCount(); ++i)
+        marcadas += modelo->value(i, QStringLiteral("SELECIONADO")).toDouble() == 1;
+    if (marcadas != contexto.esperado || interacao.falhas > 0)
+        falha(QStringLiteral("%1 linhas marcadas; esperadas %2").arg(marcadas).arg(contexto.esperado));
+    return resultado;
+}
+
 ResultadoMedicao medeExportacaoPathfind(const ContextoMedicao& contexto) {
     db::Database database;
     abreSessao(database, contexto);
@@ -184,10 +286,11 @@ ResultadoMedicao medeImportacaoRoadnet(const ContextoMedicao& contexto) {
     if (retorno <= 0 || interacao.falhas > 0)
         falha(QStringLiteral("a importação falhou (%1 inconsistências)")
                   .arg(importacao.ContadorInconsistencias()));
-    const qlonglong roteirizados = escalar(
-        database, QStringLiteral("SELECT count(*) FROM norax_ven.pedido\n"
-                                 " WHERE sequencial_pedido IN (SELECT sequencial_pedido FROM bench.lote)\n"
-                                 "   AND sequencial_romaneio IS NOT NULL"));
+    const qlonglong roteirizados =
+        escalar(database, QStringLiteral("SELECT count(*) FROM norax_ven.pedido\n"
+                                         " WHERE sequencial_pedido IN (SELECT sequencial_pedido FROM %1)\n"
+                                         "   AND sequencial_romaneio IS NOT NULL")
+                              .arg(contexto.lote));
     if (roteirizados != contexto.esperado)
         falha(
             QStringLiteral("%1 pedidos roteirizados; esperados %2").arg(roteirizados).arg(contexto.esperado));

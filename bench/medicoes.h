@@ -9,10 +9,11 @@
 struct ContextoMedicao {
     QString banco; // libpq connection string
     int empresa = 1;
-    QDate inicio, fim; // the console's default period on the data's reference day
-    int esperado = 0;  // rows or orders the operation must produce
-    QString arquivo;   // the Roadnet answer to import
-    QString pasta;     // export directory of this run
+    QDate inicio, fim;                           // the console's default period on the data's reference day
+    int esperado = 0;                            // rows or orders the operation must produce
+    QString arquivo;                             // the Roadnet answer to import
+    QString pasta;                               // export directory of this run
+    QString lote = QStringLiteral("bench.lote"); // the orders the import routes
 };
 
 // One measured run: the time of the operation alone (connection and set-up excluded), the part of
@@ -37,6 +38,11 @@ private:
 // Each one throws std::runtime_error when the operation did not do what it should, so that a
 // failure is never reported as a time.
 ResultadoMedicao medeListaPendentes(const ContextoMedicao& contexto);
+// The list's SQL alone through bare libpq: prepared, run and read, as the database layer does.
+ResultadoMedicao medeListaPendentesSql(const ContextoMedicao& contexto);
+// "Selecionar Todos" on the console's pending grid holding `esperado` rows (the pending list
+// repeated under other order numbers), offscreen.
+ResultadoMedicao medeGradeMarcarTodos(const ContextoMedicao& contexto);
 ResultadoMedicao medeExportacaoPathfind(const ContextoMedicao& contexto);
 ResultadoMedicao medeImportacaoRoadnet(const ContextoMedicao& contexto);
 ResultadoMedicao medePisoImportacao(const ContextoMedicao& contexto);

@@ -1,5 +1,6 @@
 #include "console/pedidos_queries.h"
 
+#include <QStringList>
 #include <initializer_list>
 #include <utility>
 
@@ -86,9 +87,12 @@ const QString pedidosEnviados = QStringLiteral(R"SQL(
            AND pi.situacao_integracao = 'E'
 )SQL");
 
-// Volumes, weight and value of the order's unlabelled items. The division stays inside the
-// aggregate so that only items of listed orders can fail on an average weight of 0.
+// Volumes, weight and value of the unlabelled items of each listed order, summed per order rather
+// than after joining every item to the order's other tables. Only orders already listed reach it, so
+// only their items can fail on an average weight of 0; ITENS 0: the order has no unlabelled item.
 const QString totaisItens = QStringLiteral(R"SQL(
+ CROSS JOIN LATERAL (
+        SELECT count(*) AS itens,
        sum(CASE WHEN it.expedido THEN it.quantidade_expedida
                 WHEN it.por_unidade THEN coalesce(ip.quantidade, 1)
                 WHEN ip.quantidade / it.peso_medio < 1 THEN 1
@@ -107,40 +111,49 @@ const QString totaisItens = QStringLiteral(R"SQL(
                               THEN ip.quantidade * pr.peso_liquido
                           WHEN it.por_unidade THEN ip.quantidade
                           ELSE coalesce(ip.quantidade, 0) END
-           END * ip.valor_unitario, 0), 2)) AS valor_total,)SQL");
+           END * ip.valor_unitario, 0), 2)) AS valor_total
+          FROM norax_ven.item_pedido ip
+          LEFT JOIN norax_ven.produto pr ON pr.sequencial_produto = ip.sequencial_produto
+         CROSS JOIN LATERAL (
+                SELECT coalesce(ip.expedido, 0) = 1 AS expedido,
+                       ip.tipo_unidade_medida = 'U' AS por_unidade,
+                       coalesce(ip.peso_medio_estoque, pr.peso_liquido, 0) AS peso_medio,
+                       coalesce(nullif(pr.codigo_unidade_peso, ''), pr.codigo_unidade_medida) AS unidade_peso,
+                       coalesce(nullif(ip.quantidade_expedido, 0), ip.quantidade) AS quantidade_expedida,
+                       coalesce(nullif(ip.quantidade_peso, 0), ip.quantidade) AS peso_expedido) it
+         WHERE ip.sequencial_pedido = sel.sequencial_pedido
+           AND nullif(ip.rotulo, '') IS NULL) tot)SQL");
 
-// The order, its shipping client, the unlabelled items and the delivery address L: the delivery
-// place when the order names one, else the client.
+// The order, its shipping client and the delivery address L: the delivery place when the order
+// names one, else the client.
 const QString juncoes = QStringLiteral(R"SQL(
   JOIN norax_ven.pedido ped ON ped.sequencial_pedido = sel.sequencial_pedido
   JOIN norax_fin.cliente cli ON cli.codigo_cliente = coalesce(ped.codigo_cliente_remessa, ped.codigo_cliente)
   JOIN norax_mat.estado est ON est.uf = cli.uf
-  JOIN norax_ven.item_pedido ip ON ip.sequencial_pedido = ped.sequencial_pedido
-                               AND nullif(ip.rotulo, '') IS NULL
-  LEFT JOIN norax_ven.produto pr ON pr.sequencial_produto = ip.sequencial_produto
- CROSS JOIN LATERAL (
-        SELECT coalesce(ip.expedido, 0) = 1 AS expedido,
-               ip.tipo_unidade_medida = 'U' AS por_unidade,
-               coalesce(ip.peso_medio_estoque, pr.peso_liquido, 0) AS peso_medio,
-               coalesce(nullif(pr.codigo_unidade_peso, ''), pr.codigo_unidade_medida) AS unidade_peso,
-               coalesce(nullif(ip.quantidade_expedido, 0), ip.quantidade) AS quantidade_expedida,
-               coalesce(nullif(ip.quantidade_peso, 0), ip.quantidade) AS peso_expedido) it
   LEFT JOIN norax_fin.local_entrega le ON le.sequencial_local_entrega = nullif(ped.sequencial_local_entrega, 0)
   LEFT JOIN norax_mat.estado est_le ON est_le.uf = le.uf
  CROSS JOIN LATERAL (
-        SELECT cli.endereco, cli.numero, cli.bairro, cli.cidade, cli.uf, cli.cep, est.nome AS estado
-         WHERE le.sequencial_local_entrega IS NULL
-        UNION ALL
-        SELECT le.endereco, le.numero, le.bairro, le.cidade, le.uf, le.cep, est_le.nome
-         WHERE le.sequencial_local_entrega IS NOT NULL) l
+        SELECT CASE WHEN le.sequencial_local_entrega IS NULL THEN cli.endereco ELSE le.endereco END AS endereco,
+               CASE WHEN le.sequencial_local_entrega IS NULL THEN cli.numero ELSE le.numero END AS numero,
+               CASE WHEN le.sequencial_local_entrega IS NULL THEN cli.bairro ELSE le.bairro END AS bairro,
+               CASE WHEN le.sequencial_local_entrega IS NULL THEN cli.cidade ELSE le.cidade END AS cidade,
+               CASE WHEN le.sequencial_local_entrega IS NULL THEN cli.uf ELSE le.uf END AS uf,
+               CASE WHEN le.sequencial_local_entrega IS NULL THEN cli.cep ELSE le.cep END AS cep,
+               CASE WHEN le.sequencial_local_entrega IS NULL THEN est.nome ELSE est_le.nome END AS estado) l
   LEFT JOIN norax_fin.regiao_venda rv ON rv.sequencial_regiao_venda = cli.sequencial_regiao_venda
   LEFT JOIN norax_ven.setor_entrega se ON se.id_setor_entrega = cli.id_setor_entrega
   JOIN norax_fin.representante rep ON rep.codigo_representante = ped.codigo_representante)SQL");
 
-// One row per order: every other table is reached through its primary key.
-const QString agrupamento = QStringLiteral(
-    "ped.sequencial_pedido, cli.codigo_cliente, rv.sequencial_regiao_venda, se.id_setor_entrega,\n"
-    "          rep.codigo_representante, l.endereco, l.numero, l.bairro, l.cidade, l.uf, l.cep, l.estado");
+// The outer SELECT of a list: the listed orders' columns in the grid's order, the item totals where
+// {totais} stands. The fax is the telephone: the host's routine is asked once per order, not twice.
+QString colunas(std::initializer_list<const char*> nomes) {
+    QStringList lista;
+    for (const char* nome : nomes)
+        lista << (qstrcmp(nome, "{totais}") == 0
+                      ? QStringLiteral("tot.total_qtde,\n       tot.total_peso,\n       tot.valor_total")
+                      : QStringLiteral("sel.") + QLatin1String(nome));
+    return QStringLiteral("SELECT ") + lista.join(QStringLiteral(",\n       "));
+}
 
 } // namespace
 
@@ -161,7 +174,10 @@ SELECT *
 
 // A cancelled order that was already sent is left out: the writers have no way to pass a
 // cancellation on, and exporting it again would send it as a live order.
+// The orders are picked first, each through its tables' primary keys, and only then are the items
+// of each summed: no item is joined to the order's wide rows, and no grouping sorts them.
 const QString Q_Pedidos = monta(R"SQL(
+WITH listados AS MATERIALIZED (
 SELECT 0 AS selecionado,
        ped.sequencial_pedido,
        CASE WHEN ped.situacao = 'C' THEN 'S' END AS pedido_inativo,
@@ -171,7 +187,7 @@ SELECT 0 AS selecionado,
        ped.data_entrega,
        substr(CASE WHEN nullif(ped.observacao, '') IS NULL THEN cli.nome_fantazia
                    ELSE ped.observacao END, 1, 20) AS observacao_pedido,
-       coalesce(ped.hora_final - ped.hora_inicial, 20) AS tempo_servico,{totais}
+       coalesce(ped.hora_final - ped.hora_inicial, 20) AS tempo_servico,
        cli.codigo_cliente,
        cli.razao_social,
        cli.nome_fantazia,
@@ -184,7 +200,6 @@ SELECT 0 AS selecionado,
        coalesce(nullif(l.estado, ''), ' ') AS estado,
        substr(norax.so_numero(l.cep), 1, 10) AS cep,
        substr(norax.so_numero(norax_ven.pkg_entidade_telefone_entidade(cli.id_entidade, NULL)), 1, 20) AS telefone,
-       substr(norax.so_numero(norax_ven.pkg_entidade_telefone_entidade(cli.id_entidade, NULL)), 1, 20) AS fax,
        'A' AS id_entrada,
        cli.sequencial_regiao_venda,
        rv.nome,
@@ -207,16 +222,57 @@ SELECT 0 AS selecionado,
   LEFT JOIN norax_fin.tipo_cliente tc ON tc.sequencial_tipo_cliente = cli.sequencial_tipo_cliente
  WHERE ped.situacao NOT IN ('C', 'R')
    AND coalesce(ped.situacao_sintegra, 'N') <> 'B'
- GROUP BY {agrupamento},
-          cat.sequencial_categoria_pedido, tc.sequencial_tipo_cliente
- ORDER BY ped.sequencial_pedido
+)
+{colunas}
+  FROM listados sel{totais}
+ WHERE tot.itens > 0
+ ORDER BY sel.sequencial_pedido
 )SQL",
                                 {{"{totais}", totaisItens},
                                  {"{prontos}", pedidosProntos},
                                  {"{juncoes}", juncoes},
-                                 {"{agrupamento}", agrupamento}});
+                                 {"{colunas}", colunas({"selecionado",
+                                                        "sequencial_pedido",
+                                                        "pedido_inativo",
+                                                        "situacao",
+                                                        "situacao_sintegra",
+                                                        "data_emissao",
+                                                        "data_entrega",
+                                                        "observacao_pedido",
+                                                        "tempo_servico",
+                                                        "{totais}",
+                                                        "codigo_cliente",
+                                                        "razao_social",
+                                                        "nome_fantazia",
+                                                        "endereco",
+                                                        "numero",
+                                                        "bairro",
+                                                        "cidade",
+                                                        "uf",
+                                                        "estado",
+                                                        "cep",
+                                                        "telefone",
+                                                        "telefone AS fax",
+                                                        "id_entrada",
+                                                        "sequencial_regiao_venda",
+                                                        "nome",
+                                                        "sequencial_romaneio",
+                                                        "representante",
+                                                        "cgc",
+                                                        "tipo_pessoa",
+                                                        "inscricao_estadual",
+                                                        "e_mail",
+                                                        "contato",
+                                                        "id_integracao_ravex",
+                                                        "codigo_empresa",
+                                                        "consulta_sefaz",
+                                                        "descricao_tipo_cliente",
+                                                        "codigo_representante",
+                                                        "id_setor_entrega",
+                                                        "descricao_setor_entrega"})}});
 
 const QString Q_PedidosInconsistente = monta(R"SQL(
+WITH listados AS MATERIALIZED (
 SELECT 0 AS selecionado,
        ped.sequencial_pedido,
        CASE WHEN ped.situacao = 'C' THEN 'S' END AS pedido_inativo,
@@ -226,7 +282,7 @@ SELECT 0 AS selecionado,
        ped.data_entrega,
        substr(CASE WHEN nullif(ped.observacao, '') IS NULL THEN cli.nome_fantazia
                    ELSE ped.observacao END, 1, 20) AS observacao_pedido,
-       coalesce(ped.hora_final - ped.hora_inicial, 20) AS tempo_servico,{totais}
+       coalesce(ped.hora_final - ped.hora_inicial, 20) AS tempo_servico,
        cli.codigo_cliente,
        cli.razao_social,
        cli.nome_fantazia,
@@ -239,7 +295,6 @@ SELECT 0 AS selecionado,
        coalesce(nullif(l.estado, ''), ' ') AS estado,
        substr(norax.so_numero(l.cep), 1, 10) AS cep,
        substr(norax.so_numero(norax_ven.pkg_entidade_telefone_entidade(cli.id_entidade, NULL)), 1, 20) AS telefone,
-       substr(norax.so_numero(norax_ven.pkg_entidade_telefone_entidade(cli.id_entidade, NULL)), 1, 20) AS fax,
        'A' AS id_entrada,
        cli.sequencial_regiao_venda,
        rv.nome,
@@ -250,16 +305,48 @@ SELECT 0 AS selecionado,
   FROM ({prontos}) sel{juncoes}
  WHERE ped.situacao NOT IN ('C', 'R')
    AND coalesce(ped.situacao_sintegra, 'N') = 'B'
- GROUP BY {agrupamento}
- ORDER BY ped.sequencial_pedido
+)
+{colunas}
+  FROM listados sel{totais}
+ WHERE tot.itens > 0
+ ORDER BY sel.sequencial_pedido
 )SQL",
                                              {{"{totais}", totaisItens},
                                               {"{prontos}", pedidosProntos},
                                               {"{juncoes}", juncoes},
-                                              {"{agrupamento}", agrupamento}});
+                                              {"{colunas}", colunas({"selecionado",
+                                                                     "sequencial_pedido",
+                                                                     "pedido_inativo",
+                                                                     "situacao",
+                                                                     "situacao_sintegra",
+                                                                     "data_emissao",
+                                                                     "data_entrega",
+                                                                     "observacao_pedido",
+                                                                     "tempo_servico",
+                                                                     "{totais}",
+                                                                     "codigo_cliente",
+                                                                     "razao_social",
+                                                                     "nome_fantazia",
+                                                                     "endereco",
+                                                                     "numero",
+                                                                     "bairro",
+                                                                     "cidade",
+                                                                     "uf",
+                                                                     "estado",
+                                                                     "cep",
+                                                                     "telefone",
+                                                                     "telefone AS fax",
+                                                                     "id_entrada",
+                                                                     "sequencial_regiao_venda",
+                                                                     "nome",
+                                                                     "sequencial_romaneio",
+                                                                     "representante",
+                                                                     "id_setor_entrega",
+                                                                     "descricao_setor_entrega"})}});
 
 // No condition on the order's status: a cancelled or rejected order stays visible once sent.
 const QString Q_PedidosEnviados = monta(R"SQL(
+WITH listados AS MATERIALIZED (
 SELECT 0 AS selecionado,
        ped.sequencial_pedido,
        CASE WHEN ped.situacao = 'C' THEN 'S' END AS pedido_inativo,
@@ -269,7 +356,7 @@ SELECT 0 AS selecionado,
        sel.nome_arquivo,
        substr(CASE WHEN nullif(ped.observacao, '') IS NULL THEN cli.nome_fantazia
                    ELSE ped.observacao END, 1, 20) AS observacao_pedido,
-       coalesce(ped.hora_final - ped.hora_inicial, 20) AS tempo_servico,{totais}
+       coalesce(ped.hora_final - ped.hora_inicial, 20) AS tempo_servico,
        cli.codigo_cliente,
        cli.razao_social,
        cli.nome_fantazia,
@@ -281,7 +368,6 @@ SELECT 0 AS selecionado,
        coalesce(nullif(l.estado, ''), ' ') AS estado,
        substr(norax.so_numero(l.cep), 1, 10) AS cep,
        substr(norax.so_numero(norax_ven.pkg_entidade_telefone_entidade(cli.id_entidade, NULL)), 1, 20) AS telefone,
-       substr(norax.so_numero(norax_ven.pkg_entidade_telefone_entidade(cli.id_entidade, NULL)), 1, 20) AS fax,
        'A' AS id_entrada,
        cli.sequencial_regiao_venda,
        rv.nome,
@@ -289,14 +375,42 @@ SELECT 0 AS selecionado,
        cli.id_setor_entrega,
        se.descricao AS descricao_setor_entrega
   FROM ({enviados}) sel{juncoes}
- GROUP BY {agrupamento},
-          sel.nome_arquivo
- ORDER BY ped.sequencial_pedido, sel.nome_arquivo
+)
+{colunas}
+  FROM listados sel{totais}
+ WHERE tot.itens > 0
+ ORDER BY sel.sequencial_pedido, sel.nome_arquivo
 )SQL",
                                         {{"{totais}", totaisItens},
                                          {"{enviados}", pedidosEnviados},
                                          {"{juncoes}", juncoes},
-                                         {"{agrupamento}", agrupamento}});
+                                         {"{colunas}", colunas({"selecionado",
+                                                                "sequencial_pedido",
+                                                                "pedido_inativo",
+                                                                "situacao",
+                                                                "data_emissao",
+                                                                "data_entrega",
+                                                                "nome_arquivo",
+                                                                "observacao_pedido",
+                                                                "tempo_servico",
+                                                                "{totais}",
+                                                                "codigo_cliente",
+                                                                "razao_social",
+                                                                "nome_fantazia",
+                                                                "endereco",
+                                                                "bairro",
+                                                                "cidade",
+                                                                "uf",
+                                                                "estado",
+                                                                "cep",
+                                                                "telefone",
+                                                                "telefone AS fax",
+                                                                "id_entrada",
+                                                                "sequencial_regiao_venda",
+                                                                "nome",
+                                                                "representante",
+                                                                "id_setor_entrega",
+                                                                "descricao_setor_entrega"})}});
 
 // Whole days: an answer imported at any time of the last day is in the period.
 const QString qryRetorno = QStringLiteral(R"SQL(

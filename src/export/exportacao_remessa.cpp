@@ -79,19 +79,18 @@ bool ExportacaoRemessa::verificaDiretorioExportacao() const {
 
 int ExportacaoRemessa::selecionaPedidosExportacao(const db::Result& pedidos) const {
     // One commit for the whole list instead of one per order.
-    db::Transaction transacao(database_);
-    LimpaClausulaIn(database_, 1);
-    int marcados = 0;
+    QVariantList marcados;
     for (int linha = 0; linha < pedidos.rowCount(); ++linha) {
         if (pedidos.value(linha, QStringLiteral("SELECIONADO")).toDouble() != 1)
             continue;
-        InsereClausulaIn(
-            database_, 1,
+        marcados.append(
             qlonglong(std::llround(pedidos.value(linha, QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble())));
-        ++marcados;
     }
+    db::Transaction transacao(database_);
+    LimpaClausulaIn(database_, 1);
+    InsereClausulaInNumeros(database_, 1, marcados);
     transacao.commit();
-    return marcados;
+    return int(marcados.size());
 }
 
 bool ExportacaoRemessa::preparaPedidosExportacao(const db::Result& pedidos) const {

@@ -35,7 +35,7 @@ bool LayoutPathfind::exportaArquivos(ExportacaoRemessa& exportacao, const ListaP
     exportacao.registraArquivo(geraRemessaProduto(database, progresso, diretorio, empresa,
                                                   ModoRemessaProduto::Exportacao, qryRemessaProduto()));
     const QString arquivoPedidos = geraRemessaPedido(database, progresso, diretorio, empresa,
-                                                     qryRemessaPedido(), qryRemessaItensPedido());
+                                                     qryRemessaPedido(), qryRemessaItensPedidos());
     exportacao.registraArquivo(arquivoPedidos);
     exportacao.gravaPedidoIntegracao(registros, arquivoPedidos);
     return true;

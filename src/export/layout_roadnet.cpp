@@ -34,7 +34,7 @@ bool LayoutRoadnet::exportaArquivos(ExportacaoRemessa& exportacao, const ListaPe
         geraRemessaClienteRoadnet(database, progresso, diretorio, empresa, qryRemessaCliente()));
     ArquivosPedidoProdutoRoadnet arquivos;
     const QString arquivoPedidos = geraPedidoProdutoRoadnet(
-        database, progresso, diretorio, empresa, qryRemessaPedido(), qryRemessaItensPedido(), &arquivos);
+        database, progresso, diretorio, empresa, qryRemessaPedido(), qryRemessaItensPedidos(), &arquivos);
     exportacao.registraArquivo(arquivoPedidos);
     exportacao.registraArquivo(arquivos.produto);
     // An order booked as sent leaves the pending list: never without the file that carries it.

@@ -83,22 +83,21 @@ QString geraPedidoProdutoRoadnet(db::Database& database, Progress& progresso, co
         QElapsedTimer desdeUltimo;
         desdeUltimo.start();
         int numeroLinha = 1;
+        // The items are read before the first order is written, so a failed read leaves no order
+        // without its items in the files.
+        std::optional<ItensPorPedido> itensPedidos;
+        if (!linhas.isEmpty())
+            itensPedidos.emplace(database, itens, codigoEmpresa);
         for (int pedido = 0; pedido < linhas.rowCount(); ++pedido) {
             if (pedido == 0 || desdeUltimo.elapsed() >= intervaloProgressoMs) {
                 progresso.step(pedido);
                 desdeUltimo.restart();
             }
-            db::Params parametrosItens = itens.parametros;
-            parametrosItens.set(QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa);
-            parametrosItens.set(QStringLiteral("SEQUENCIAL_PEDIDO"),
-                                qlonglong(std::llround(
-                                    linhas.value(pedido, QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble())));
-            // The items are read before the order is written, so a failed read leaves no order
-            // without its items in the files.
-            const db::Result itensPedido = database.query(itens.sql, parametrosItens);
+            const ItensPorPedido::Faixa faixa =
+                itensPedidos->itensDo(linhas.value(pedido, QStringLiteral("SEQUENCIAL_PEDIDO")));
             arquivoPedido.writeLine(linhaPedido(linhas, pedido));
-            for (int item = 0; item < itensPedido.rowCount(); ++item)
-                arquivoProduto.writeLine(linhaProduto(itensPedido, item, numeroLinha++));
+            for (int item = faixa.primeira; item < faixa.primeira + faixa.quantidade; ++item)
+                arquivoProduto.writeLine(linhaProduto(itensPedidos->linhas(), item, numeroLinha++));
         }
         progresso.step(linhas.rowCount());
         arquivoPedido.close();

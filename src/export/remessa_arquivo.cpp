@@ -57,6 +57,23 @@ QString gravaArquivoRemessa(db::Database& database, Progress& progresso, const Q
     return caminho;
 }
 
+ItensPorPedido::ItensPorPedido(db::Database& database, const ConsultaRemessa& itens, double codigoEmpresa) {
+    db::Params parametros = itens.parametros;
+    parametros.set(QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa);
+    linhas_ = database.query(itens.sql, parametros);
+    const int coluna = linhas_.isEmpty() ? -1 : linhas_.columnIndex(QStringLiteral("SEQUENCIAL_PEDIDO"));
+    for (int linha = 0; linha < linhas_.rowCount(); ++linha) {
+        Faixa& faixa = faixas_[std::llround(linhas_.value(linha, coluna).toDouble())];
+        if (faixa.quantidade == 0)
+            faixa.primeira = linha;
+        ++faixa.quantidade;
+    }
+}
+
+ItensPorPedido::Faixa ItensPorPedido::itensDo(const QVariant& sequencialPedido) const {
+    return faixas_.value(std::llround(sequencialPedido.toDouble()));
+}
+
 QString textoCampo(const QVariant& valor) {
     if (valor.isNull())
         return {};

@@ -4,6 +4,7 @@
 #include "platform/database.h"
 #include "platform/progress.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -21,6 +22,24 @@ struct ArquivoRemessa {
 QString gravaArquivoRemessa(db::Database& database, Progress& progresso, const QString& diretorio,
                             const ConsultaRemessa& consulta, const ArquivoRemessa& arquivo,
                             const std::function<QString(const db::Result& linhas, int linha)>& registro);
+
+// The items of every order of a file, read in one query (qryRemessaItensPedidos) and found by order.
+class ItensPorPedido {
+public:
+    ItensPorPedido(db::Database& database, const ConsultaRemessa& itens, double codigoEmpresa);
+
+    const db::Result& linhas() const { return linhas_; }
+    // The order's rows are [primeira, primeira + quantidade); none when it has no items.
+    struct Faixa {
+        int primeira = 0;
+        int quantidade = 0;
+    };
+    Faixa itensDo(const QVariant& sequencialPedido) const;
+
+private:
+    db::Result linhas_;
+    QHash<qlonglong, Faixa> faixas_;
+};
 
 // A field's value as text: null is empty, whole numbers carry no decimals.
 QString textoCampo(const QVariant& valor);

@@ -159,8 +159,11 @@ SELECT COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE) AS CODIGO_CLIENTE,
             {}};
 }
 
-ConsultaRemessa qryRemessaItensPedido() {
-    return {QStringLiteral(R"(
+namespace {
+
+// The item columns of the order writers; `filtro` picks the orders, `ordem` leads the ordering.
+QString itensPedido(const QString& filtro, const QString& ordem) {
+    return QStringLiteral(R"(
 SELECT I.SEQUENCIAL_PEDIDO,
        PR.CODIGO_PRODUTO,
        TO_CHAR(ROUND(V.UNIDADES), 'FM9999999999999.00') AS QUANTIDADE_CAIXA,
@@ -168,15 +171,26 @@ SELECT I.SEQUENCIAL_PEDIDO,
        TO_CHAR(ROUND(V.VALOR, 2), 'FM9999999999999.00') AS VALOR_TOTAL,
        0 AS VOLUME,
        V.PESO_CCO,
-       ROW_NUMBER() OVER (ORDER BY PR.CODIGO_PRODUTO, I.SEQUENCIAL_ITEM_PEDIDO) AS SEQ
+       ROW_NUMBER() OVER (PARTITION BY I.SEQUENCIAL_PEDIDO
+                          ORDER BY PR.CODIGO_PRODUTO, I.SEQUENCIAL_ITEM_PEDIDO) AS SEQ
   FROM NORAX_VEN.PEDIDO P
   JOIN NORAX_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
   LEFT JOIN NORAX_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO)") +
-                valoresItem(true) + QStringLiteral(R"(
- WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA
-   AND P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO
- ORDER BY PR.CODIGO_PRODUTO, I.SEQUENCIAL_ITEM_PEDIDO)"),
+           valoresItem(true) + QStringLiteral("\n WHERE TRUE") + filtro + QStringLiteral("\n ORDER BY ") +
+           ordem + QStringLiteral("PR.CODIGO_PRODUTO, I.SEQUENCIAL_ITEM_PEDIDO");
+}
+
+} // namespace
+
+ConsultaRemessa qryRemessaItensPedido() {
+    return {itensPedido(QStringLiteral("\n   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA"
+                                       "\n   AND P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"),
+                        QString()),
             {}};
+}
+
+ConsultaRemessa qryRemessaItensPedidos() {
+    return {itensPedido(pedidosSelecionados, QStringLiteral("I.SEQUENCIAL_PEDIDO, ")), {}};
 }
 
 ConsultaRemessa qryRemessaVeiculo() {

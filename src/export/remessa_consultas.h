@@ -23,5 +23,8 @@ ConsultaRemessa qryRemessaProduto();
 ConsultaRemessa qryRemessaPedido();
 // The items of one order (:SEQUENCIAL_PEDIDO), by CODIGO_PRODUTO.
 ConsultaRemessa qryRemessaItensPedido();
+// The items of every staged order in one query: by SEQUENCIAL_PEDIDO, then as the query of one
+// order gives them, with the same columns and values (SEQ counted within each order).
+ConsultaRemessa qryRemessaItensPedidos();
 // The active vehicles staged under key 2, by plate; no parameter.
 ConsultaRemessa qryRemessaVeiculo();

@@ -58,9 +58,11 @@ QString TrocaCaractere(const QString& texto, QChar de, QChar para) {
     return resultado.replace(de, para);
 }
 
-// Counted in code points: the file gets one byte for each (a "?" for what the code page has not),
-// so a character outside the 16-bit range must not count twice.
-QString FormataCampo(const QString& texto, TipoCampo tipo, int tamanho, bool corta) {
+// The general case: counted in code points: the file gets one byte for each (a "?" for what the code page has
+// not), so a character outside the 16-bit range must not count twice.
+namespace {
+
+QString formataCampoUcs4(const QString& texto, TipoCampo tipo, int tamanho, bool corta) {
     QList<uint> campo = texto.toUcs4();
     qsizetype inicio = 0;
     qsizetype fim = campo.size();
@@ -81,4 +83,40 @@ QString FormataCampo(const QString& texto, TipoCampo tipo, int tamanho, bool cor
     if (corta && tamanho >= 0 && campo.size() > tamanho)
         campo.resize(tamanho);
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(campo.constData()), campo.size());
+}
+
+} // namespace
+
+void AcrescentaCampo(QString& destino, QStringView texto, TipoCampo tipo, int tamanho, bool corta) {
+    // A character outside the 16-bit range takes two units: those texts go the long way.
+    for (const QChar c : texto)
+        if (c.isSurrogate()) {
+            destino += formataCampoUcs4(texto.toString(), tipo, tamanho, corta);
+            return;
+        }
+    qsizetype inicio = 0;
+    qsizetype fim = texto.size();
+    while (inicio < fim && ehBrancoOuControle(texto[inicio].unicode()))
+        ++inicio;
+    while (fim > inicio && ehBrancoOuControle(texto[fim - 1].unicode()))
+        --fim;
+    qsizetype copiar = fim - inicio;
+    qsizetype enchimento = tamanho > copiar ? tamanho - copiar : 0;
+    if (corta && tamanho >= 0 && copiar > tamanho)
+        copiar = tamanho;
+    destino.reserve(destino.size() + copiar + enchimento);
+    if (tipo == TipoCampo::N)
+        for (qsizetype i = 0; i < enchimento; ++i)
+            destino.append(QChar(u'0'));
+    for (qsizetype i = inicio; i < inicio + copiar; ++i)
+        destino.append(ehControle(texto[i].unicode()) ? QChar(u' ') : texto[i]);
+    if (tipo == TipoCampo::A)
+        for (qsizetype i = 0; i < enchimento; ++i)
+            destino.append(QChar(u' '));
+}
+
+QString FormataCampo(const QString& texto, TipoCampo tipo, int tamanho, bool corta) {
+    QString campo;
+    AcrescentaCampo(campo, texto, tipo, tamanho, corta);
+    return campo;
 }

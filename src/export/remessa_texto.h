@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 
 // Text rules shared by the fixed-width remittance writers.
 
@@ -18,3 +19,5 @@ enum class TipoCampo { A, N };
 // blanks, fills up to `tamanho` and, with `corta`, keeps the first `tamanho` characters (a number
 // that does not fit loses its right-hand end). Characters are code points: one byte each in the file.
 QString FormataCampo(const QString& texto, TipoCampo tipo, int tamanho, bool corta);
+// The same, appended to `destino`: a line is built without a string per field.
+void AcrescentaCampo(QString& destino, QStringView texto, TipoCampo tipo, int tamanho, bool corta);

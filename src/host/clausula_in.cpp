@@ -33,3 +33,14 @@ void InsereClausulaIn(db::Database& database, int chave, const QVariant& valor) 
                          QStringLiteral("\nVALUES ( :CHAVE , :DADOS )"),
                      {{QStringLiteral("CHAVE"), chave}, {QStringLiteral("DADOS"), valor}});
 }
+
+void InsereClausulaInNumeros(db::Database& database, int chave, const QVariantList& numeros) {
+    if (numeros.isEmpty())
+        return;
+    database.execute(
+        QStringLiteral("INSERT INTO NORAX.CLAUSULA_IN ( CHAVE , NUMERO )\n"
+                       "SELECT :CHAVE , N.NUMERO\n"
+                       "  FROM unnest(CAST(:NUMEROS AS numeric[])) WITH ORDINALITY AS N(NUMERO, POSICAO)\n"
+                       " ORDER BY N.POSICAO"),
+        {{QStringLiteral("CHAVE"), chave}, {QStringLiteral("NUMEROS"), numeros}});
+}

@@ -182,6 +182,19 @@ void ImportacaoPathFind::importaLinhas(Importacao& importacao, const QStringList
     }
     importacao.primeiraRotaId.reset();
 
+    // The checks of every detail's order from one read; a line that is not a detail is reported
+    // where the loop below reaches it, as before.
+    QList<double> pedidos;
+    for (const QString& linha : linhas) {
+        if (ehCabecalhoPathFind(linha) || ehPolylinePathFind(linha))
+            continue;
+        try {
+            pedidos.append(leDetalhePathFind(linha, importacao.layout).pedido);
+        } catch (const std::runtime_error&) {
+        }
+    }
+    validacao_.carregaPedidos(pedidos, importacao.codigoEmpresa);
+
     for (int i = 0; i < linhas.size(); ++i) {
         const QString& linha = linhas[i];
         try {
@@ -295,6 +308,7 @@ bool ImportacaoPathFind::vinculaPedido(Importacao& importacao, const DetalhePath
     if (validacao_.pedidoVinculadoPorOutraImportacao(atualizados, importacao.romaneio, detalhe.pedido,
                                                      importacao.codigoEmpresa, importacao.placa))
         return false;
+    validacao_.marcaVinculado(detalhe.pedido, importacao.romaneio);
     atualizaCoordenadas(importacao, detalhe, localEntrega);
     return true;
 }

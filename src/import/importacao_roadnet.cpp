@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <stdexcept>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -66,6 +68,8 @@ struct ImportacaoRoadnet::Importacao {
     double rotaAnterior = 0;
     double romaneio = 0; // 0 until the first route starts
     double codigoVeiculo = 0;
+    QList<LinhaRetornoRoadnet> vincular; // the current route's orders that passed the checks
+    QVariantList pedidosRomaneio;        // the orders linked to the latest load
 };
 
 ImportacaoRoadnet::ImportacaoRoadnet(db::Database& database, Progress& progress, const QVariant& fretePadrao)
@@ -132,16 +136,27 @@ double ImportacaoRoadnet::processaRetorno(const QString& caminho, int codigo_emp
 }
 
 void ImportacaoRoadnet::importaLinhas(Importacao& importacao, const QStringList& linhas) {
+    // The whole answer is read first: a line that is not one fails the import before any work.
+    QList<LinhaRetornoRoadnet> lidas;
+    lidas.reserve(linhas.size());
+    QList<double> pedidos;
+    pedidos.reserve(linhas.size());
     for (int i = 0; i < linhas.size(); ++i) {
-        LinhaRetornoRoadnet linha;
         try {
-            linha = leLinhaRetornoRoadnet(linhas[i]);
+            lidas.append(leLinhaRetornoRoadnet(linhas[i]));
         } catch (const std::runtime_error& erro) {
             falhaLeitura(QStringLiteral("Linha %1: %2").arg(i + 1).arg(QString::fromUtf8(erro.what())));
         }
+        pedidos.append(lidas.last().pedido);
+    }
+    validacao_.carregaPedidos(pedidos, importacao.codigoEmpresa);
 
-        if (linha.rota != importacao.rotaAnterior)
+    for (int i = 0; i < lidas.size(); ++i) {
+        const LinhaRetornoRoadnet& linha = lidas[i];
+        if (linha.rota != importacao.rotaAnterior) {
+            vinculaPedidosRota(importacao);
             iniciaRomaneio(importacao, linha);
+        }
         importacao.rotaAnterior = linha.rota;
 
         if (validacao_.pedidoInconsistente(importacao.romaneio, linha.pedido, importacao.codigoEmpresa,
@@ -155,15 +170,24 @@ void ImportacaoRoadnet::importaLinhas(Importacao& importacao, const QStringList&
         } else if (importacao.codigoVeiculo <= 0) {
             // The route's "Veículo não cadastrado." is already listed once.
             ++contadorInconsistencias_;
-        } else if (!vinculaPedido(importacao, linha)) {
-            ++contadorInconsistencias_;
+        } else {
+            importacao.vincular.append(linha);
+            // A second line of the same order is checked against this load, as after its update.
+            validacao_.marcaVinculado(linha.pedido, importacao.romaneio);
         }
         progress_.step(i + 1);
+    }
+    vinculaPedidosRota(importacao);
+    // Key 3 is written once, with the latest load's orders: cleared and refilled for every route inside
+    // one transaction, each clearing would walk the entries of every route before it.
+    if (importacao.romaneio != 0) {
+        LimpaClausulaIn(database_, ChaveImportacao::PedidosRomaneio);
+        InsereClausulaInNumeros(database_, ChaveImportacao::PedidosRomaneio, importacao.pedidosRomaneio);
     }
 }
 
 void ImportacaoRoadnet::iniciaRomaneio(Importacao& importacao, const LinhaRetornoRoadnet& linha) {
-    LimpaClausulaIn(database_, ChaveImportacao::PedidosRomaneio);
+    importacao.pedidosRomaneio.clear();
     importacao.romaneio = ProximoSequencial(database_, SequenciaRomaneio);
     importacao.codigoVeiculo =
         validacao_.codigoVeiculo(importacao.romaneio, importacao.codigoEmpresa, linha.placa);
@@ -179,25 +203,45 @@ void ImportacaoRoadnet::iniciaRomaneio(Importacao& importacao, const LinhaRetorn
     InsereClausulaIn(database_, ChaveImportacao::Romaneios, importacao.romaneio);
 }
 
-bool ImportacaoRoadnet::vinculaPedido(Importacao& importacao, const LinhaRetornoRoadnet& linha) {
-    insereRetornoPedido(database_, importacao.idRetorno, importacao.codigoEmpresa, linha.placa,
-                        linha.sequencia, linha.pedido);
-    InsereClausulaIn(database_, ChaveImportacao::PedidosRomaneio, linha.pedido);
-    // Only the load's columns are written: the monitoring route columns stay as another session left them.
-    const qlonglong atualizados =
-        database_.execute(QStringLiteral("UPDATE NORAX_VEN.PEDIDO\n"
-                                         "   SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
-                                         "       ORDEM_CARREGAMENTO = :ORDEM,\n"
-                                         "       ORDEM_ENTREGA = :ORDEM,\n"
-                                         "       USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
-                                         "       DATA_INCLUSAO_ROMANEIO = :DATA_INCLUSAO_ROMANEIO\n"
-                                         " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n") +
-                              ValidacaoPedidos::SemRomaneio,
-                          {{QStringLiteral("SEQUENCIAL_ROMANEIO"), importacao.romaneio},
-                           {QStringLiteral("ORDEM"), linha.sequencia},
-                           {QStringLiteral("USUARIO_INCLUSAO_ROMANEIO"), importacao.usuario},
-                           {QStringLiteral("DATA_INCLUSAO_ROMANEIO"), importacao.dataHora},
-                           {QStringLiteral("SEQUENCIAL_PEDIDO"), linha.pedido}});
-    return !validacao_.pedidoVinculadoPorOutraImportacao(atualizados, importacao.romaneio, linha.pedido,
-                                                         importacao.codigoEmpresa, linha.placa);
+void ImportacaoRoadnet::vinculaPedidosRota(Importacao& importacao) {
+    const QList<LinhaRetornoRoadnet> linhas = std::exchange(importacao.vincular, {});
+    if (linhas.isEmpty())
+        return;
+    QVariantList pedidos, ordens, placas;
+    for (const LinhaRetornoRoadnet& linha : linhas) {
+        pedidos.append(linha.pedido);
+        ordens.append(linha.sequencia);
+        placas.append(linha.placa);
+    }
+    insereRetornoPedidos(database_, importacao.idRetorno, importacao.codigoEmpresa, placas, ordens, pedidos);
+    importacao.pedidosRomaneio = pedidos;
+    // Only the load's columns are written: the monitoring route columns stay as another session left
+    // them. The condition makes this wait for an import that linked an order after the checks and
+    // then leave that order alone.
+    const db::Result atualizados = database_.query(
+        QStringLiteral(
+            "UPDATE NORAX_VEN.PEDIDO P\n"
+            "   SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
+            "       ORDEM_CARREGAMENTO = U.ORDEM,\n"
+            "       ORDEM_ENTREGA = U.ORDEM,\n"
+            "       USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
+            "       DATA_INCLUSAO_ROMANEIO = :DATA_INCLUSAO_ROMANEIO\n"
+            "  FROM unnest(CAST(:PEDIDOS AS NUMERIC[]), CAST(:ORDENS AS NUMERIC[])) AS U(PEDIDO, ORDEM)\n"
+            " WHERE P.SEQUENCIAL_PEDIDO = U.PEDIDO\n") +
+            ValidacaoPedidos::SemRomaneio + QStringLiteral("\nRETURNING P.SEQUENCIAL_PEDIDO"),
+        {{QStringLiteral("SEQUENCIAL_ROMANEIO"), importacao.romaneio},
+         {QStringLiteral("USUARIO_INCLUSAO_ROMANEIO"), importacao.usuario},
+         {QStringLiteral("DATA_INCLUSAO_ROMANEIO"), importacao.dataHora},
+         {QStringLiteral("PEDIDOS"), pedidos},
+         {QStringLiteral("ORDENS"), ordens}});
+    if (atualizados.rowCount() == linhas.size())
+        return;
+    std::unordered_set<double> vinculados;
+    for (int linha = 0; linha < atualizados.rowCount(); ++linha)
+        vinculados.insert(atualizados.value(linha, 0).toDouble());
+    for (const LinhaRetornoRoadnet& linha : linhas)
+        if (vinculados.count(linha.pedido) == 0 &&
+            validacao_.pedidoVinculadoPorOutraImportacao(0, importacao.romaneio, linha.pedido,
+                                                         importacao.codigoEmpresa, linha.placa))
+            ++contadorInconsistencias_;
 }

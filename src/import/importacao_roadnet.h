@@ -38,8 +38,9 @@ private:
     struct Importacao;
     void importaLinhas(Importacao& importacao, const QStringList& linhas);
     void iniciaRomaneio(Importacao& importacao, const LinhaRetornoRoadnet& linha);
-    // False, with the order listed, when another import linked it after the checks.
-    bool vinculaPedido(Importacao& importacao, const LinhaRetornoRoadnet& linha);
+    // Writes the links of the route's checked orders; an order another import linked after the
+    // checks is listed and counted.
+    void vinculaPedidosRota(Importacao& importacao);
 
     db::Database& database_;
     Progress& progress_;

@@ -111,6 +111,22 @@ double ImportacaoVisilog::processaRetorno(const QString& arquivoJSon, int codigo
 }
 
 void ImportacaoVisilog::importaRotas(Importacao& importacao, const json& rotas) {
+    // The checks of every order of the answer from one read; what is malformed is reported where the
+    // loop below reaches it, as before.
+    QList<double> numeros;
+    for (const json& rota : rotas) {
+        if (!rota.is_object() || !rota.contains("ROT_LISTPED") || !rota["ROT_LISTPED"].is_array())
+            continue;
+        for (const json& pedido : rota["ROT_LISTPED"]) {
+            try {
+                if (pedido.is_object())
+                    numeros.append(numero(pedido, "PED_DOC", QString()));
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    validacao_.carregaPedidos(numeros, importacao.codigoEmpresa);
+
     int posicao = 0;
     for (const json& rota : rotas) {
         ++posicao;
@@ -203,6 +219,7 @@ void ImportacaoVisilog::importaRotas(Importacao& importacao, const json& rotas) 
                 ++contadorInconsistencias_;
                 continue;
             }
+            validacao_.marcaVinculado(numeroPedido, romaneio);
             ++vinculados;
         }
         if (vinculados == 0)

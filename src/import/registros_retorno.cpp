@@ -92,3 +92,28 @@ void insereRetornoPedido(db::Database& database, double idRetorno, double codigo
                          QStringLiteral(")\nVALUES\n  (") + valores + u')',
                      params);
 }
+
+void insereRetornoPedidos(db::Database& database, double idRetorno, double codigoEmpresa,
+                          const QVariantList& placas, const QVariantList& ordensCarregamento,
+                          const QVariantList& pedidos) {
+    if (pedidos.isEmpty())
+        return;
+    database.execute(
+        QStringLiteral("INSERT INTO NORAX_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
+                       "  (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, PLACA,\n"
+                       "   ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO)\n"
+                       "SELECT nextval(CAST(:SEQUENCIA AS REGCLASS)), :ID_RETORNO_ROTEIRIZADOR, "
+                       ":CODIGO_EMPRESA, L.PLACA,\n"
+                       "       L.ORDEM, L.PEDIDO\n"
+                       "  FROM (SELECT U.*\n"
+                       "          FROM unnest(CAST(:PLACAS AS VARCHAR[]), CAST(:ORDENS AS NUMERIC[]), "
+                       "CAST(:PEDIDOS AS NUMERIC[]))\n"
+                       "               WITH ORDINALITY AS U(PLACA, ORDEM, PEDIDO, POSICAO)\n"
+                       "         ORDER BY U.POSICAO) L"),
+        {{QStringLiteral("SEQUENCIA"), SequenciaRetornoPedido},
+         {QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), idRetorno},
+         {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa},
+         {QStringLiteral("PLACAS"), placas},
+         {QStringLiteral("ORDENS"), ordensCarregamento},
+         {QStringLiteral("PEDIDOS"), pedidos}});
+}

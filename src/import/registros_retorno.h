@@ -40,3 +40,9 @@ void insereRomaneio(db::Database& database, const RomaneioImportado& romaneio);
 void insereRetornoPedido(db::Database& database, double idRetorno, double codigoEmpresa, const QString& placa,
                          double ordemCarregamento, double pedido,
                          const QVariant& codigoRotaVisilog = QVariant());
+
+// The same for several orders in one statement: element i of each list makes one row, and the ids
+// are drawn in the lists' order.
+void insereRetornoPedidos(db::Database& database, double idRetorno, double codigoEmpresa,
+                          const QVariantList& placas, const QVariantList& ordensCarregamento,
+                          const QVariantList& pedidos);

@@ -50,10 +50,62 @@ void ValidacaoPedidos::iniciaImportacao() {
     if (importacaoDeArquivo())
         LimpaClausulaIn(database_, ChaveImportacao::Romaneios);
     inconsistencias_.clear();
+    pedidos_.clear();
+    veiculos_.clear();
+}
+
+void ValidacaoPedidos::carregaPedidos(const QList<double>& pedidos, double codigo_empresa) {
+    pedidos_.clear();
+    empresaCarregada_ = codigo_empresa;
+    if (pedidos.isEmpty())
+        return;
+    QVariantList numeros;
+    numeros.reserve(pedidos.size());
+    for (const double pedido : pedidos)
+        numeros.append(pedido);
+    // The same reads as the three checks: the order of the company, the existing load it is on, its
+    // status.
+    const db::Result linhas = database_.query(
+        QStringLiteral(
+            "SELECT U.PEDIDO, P.SEQUENCIAL_PEDIDO IS NOT NULL AS DA_EMPRESA, R.SEQUENCIAL_ROMANEIO,\n"
+            "       coalesce(P.SITUACAO IN ('C','R'), false) AS CANCELADO\n"
+            "  FROM (SELECT DISTINCT PEDIDO FROM unnest(CAST(:PEDIDOS AS NUMERIC[])) AS N(PEDIDO)) U\n"
+            "  LEFT JOIN NORAX_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = U.PEDIDO\n"
+            "                              AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+            "  LEFT JOIN NORAX_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO"),
+        {{QStringLiteral("PEDIDOS"), numeros}, {QStringLiteral("CODIGO_EMPRESA"), codigo_empresa}});
+    pedidos_.reserve(linhas.rowCount());
+    for (int linha = 0; linha < linhas.rowCount(); ++linha) {
+        SituacaoPedido situacao;
+        situacao.daEmpresa = linhas.value(linha, 1).toBool();
+        situacao.romaneio = linhas.value(linha, 2);
+        situacao.cancelado = linhas.value(linha, 3).toBool();
+        pedidos_.insert_or_assign(linhas.value(linha, 0).toDouble(), situacao);
+    }
+}
+
+void ValidacaoPedidos::marcaVinculado(double pedido, double romaneio) {
+    const auto situacao = pedidos_.find(pedido);
+    if (situacao != pedidos_.end())
+        situacao->second.romaneio = romaneio;
+}
+
+const ValidacaoPedidos::SituacaoPedido* ValidacaoPedidos::situacaoCarregada(double pedido,
+                                                                            double codigo_empresa) const {
+    if (codigo_empresa != empresaCarregada_)
+        return nullptr;
+    const auto situacao = pedidos_.find(pedido);
+    return situacao == pedidos_.end() ? nullptr : &situacao->second;
 }
 
 bool ValidacaoPedidos::pedidoNaoEhEmpresaCorrente(double romaneio, double pedido, double codigo_empresa,
                                                   const QString& placa) {
+    if (const SituacaoPedido* situacao = situacaoCarregada(pedido, codigo_empresa)) {
+        if (situacao->daEmpresa)
+            return false;
+        return falha(romaneio, pedido, codigo_empresa, placa,
+                     QStringLiteral("O pedido não é da empresa selecionada."));
+    }
     const db::Result existe = database_.query(QStringLiteral("SELECT 1\n"
                                                              "  FROM NORAX_VEN.PEDIDO P\n"
                                                              " WHERE P.SEQUENCIAL_PEDIDO=:SEQUENCIAL_PEDIDO\n"
@@ -67,6 +119,13 @@ bool ValidacaoPedidos::pedidoNaoEhEmpresaCorrente(double romaneio, double pedido
 
 bool ValidacaoPedidos::pedidoTemRomaneio(double romaneio, double pedido, double codigo_empresa,
                                          const QString& placa) {
+    if (const SituacaoPedido* situacao = situacaoCarregada(pedido, codigo_empresa)) {
+        if (situacao->romaneio.isNull())
+            return false;
+        return falha(romaneio, pedido, codigo_empresa, placa,
+                     QStringLiteral("O pedido já está vinculado ao romaneio ") +
+                         formato::texto(situacao->romaneio) + u'.');
+    }
     const db::Result vinculo = database_.query(
         QStringLiteral("SELECT R.SEQUENCIAL_ROMANEIO\n"
                        "  FROM NORAX_VEN.ROMANEIO R\n"
@@ -83,6 +142,12 @@ bool ValidacaoPedidos::pedidoTemRomaneio(double romaneio, double pedido, double 
 
 bool ValidacaoPedidos::pedidoCancelado(double romaneio, double pedido, double codigo_empresa,
                                        const QString& placa) {
+    if (const SituacaoPedido* situacao = situacaoCarregada(pedido, codigo_empresa)) {
+        if (!situacao->cancelado)
+            return false;
+        return falha(romaneio, pedido, codigo_empresa, placa,
+                     QStringLiteral("O pedido está cancelado ou reprovado."));
+    }
     const db::Result cancelado =
         database_.query(QStringLiteral("SELECT 1\n"
                                        "  FROM NORAX_VEN.PEDIDO P\n"
@@ -125,9 +190,17 @@ bool ValidacaoPedidos::pedidoInconsistente(double romaneio, double pedido, doubl
 }
 
 double ValidacaoPedidos::codigoVeiculo(double romaneio, double codigo_empresa, const QString& placa) {
-    const db::Result veiculo = database_.query(sqlVeiculo(roteirizador_), {{QStringLiteral("placa"), placa}});
-    if (!veiculo.isEmpty())
-        return veiculo.value(0, QStringLiteral("CODIGO_EQUIPAMENTO")).toDouble();
+    // One look-up per plate and import: its routes all get the same answer.
+    auto conhecido = veiculos_.constFind(placa);
+    if (conhecido == veiculos_.constEnd()) {
+        const db::Result veiculo =
+            database_.query(sqlVeiculo(roteirizador_), {{QStringLiteral("placa"), placa}});
+        conhecido = veiculos_.insert(
+            placa,
+            veiculo.isEmpty() ? 0.0 : veiculo.value(0, QStringLiteral("CODIGO_EQUIPAMENTO")).toDouble());
+    }
+    if (*conhecido > 0)
+        return *conhecido;
     registraInconsistencia(romaneio, 0, codigo_empresa, placa, QStringLiteral("Veículo não cadastrado."));
     return 0;
 }

@@ -3,8 +3,11 @@
 #include "platform/database.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariant>
+#include <unordered_map>
 
 // Key lists an import keeps in NORAX.CLAUSULA_IN.
 namespace ChaveImportacao {
@@ -38,8 +41,16 @@ public:
     // File importers roll everything back on an inconsistency, so they keep the rows in memory only.
     bool importacaoDeArquivo() const { return roteirizador_ != Roteirizador::Visilog; }
 
-    // Start of an import: key 1 (and for file importers key 2) cleared, the list emptied.
+    // Start of an import: key 1 (and for file importers key 2) cleared, the list emptied, what was
+    // read of orders and plates forgotten.
     void iniciaImportacao();
+
+    // Reads what the three checks need of every order of the answer in one query; the checks of
+    // those orders then run here with the same answers, texts and order. Orders not read this way
+    // are checked with a query each.
+    void carregaPedidos(const QList<double>& pedidos, double codigo_empresa);
+    // The import linked the order: its later checks in this import see the load.
+    void marcaVinculado(double pedido, double romaneio);
 
     // Each returns true, with the inconsistency recorded, when the order fails.
     bool pedidoNaoEhEmpresaCorrente(double romaneio, double pedido, double codigo_empresa,
@@ -78,7 +89,17 @@ private:
     bool falha(double romaneio, double pedido, double codigo_empresa, const QString& placa,
                const QString& descricao);
 
+    struct SituacaoPedido {
+        bool daEmpresa = false;
+        QVariant romaneio; // null: on no existing load
+        bool cancelado = false;
+    };
+    const SituacaoPedido* situacaoCarregada(double pedido, double codigo_empresa) const;
+
     db::Database& database_;
     Roteirizador roteirizador_;
     QList<Inconsistencia> inconsistencias_;
+    double empresaCarregada_ = 0;
+    std::unordered_map<double, SituacaoPedido> pedidos_;
+    QHash<QString, double> veiculos_; // by plate as the answer wrote it
 };

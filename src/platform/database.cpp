@@ -77,6 +77,32 @@ struct Bound {
     bool binary = false;
 };
 
+Bound bind(const QVariant& value);
+
+// A list goes as an array literal, for statements that take a whole set in one parameter
+// (CAST(:NUMEROS AS numeric[])). Every element is quoted, so texts need no other care.
+QByteArray arrayText(const QVariantList& values) {
+    QByteArray out("{");
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        const Bound element = bind(values[i]);
+        if (element.null) {
+            out += "NULL";
+            continue;
+        }
+        out += '"';
+        for (const char c : element.data) {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    out += '}';
+    return out;
+}
+
 Bound bind(const QVariant& value) {
     Bound out;
     if (!value.isValid() || value.isNull()) {
@@ -103,6 +129,9 @@ Bound bind(const QVariant& value) {
     case QMetaType::QByteArray:
         out.data = value.toByteArray();
         out.binary = true;
+        break;
+    case QMetaType::QVariantList:
+        out.data = arrayText(value.toList());
         break;
     default:
         out.data = value.toString().toUtf8();
@@ -159,24 +188,22 @@ QVariant readValue(PGresult* res, int row, int column) {
     }
 }
 
-Result toResult(PGresult* res) {
+QStringList columnNames(PGresult* res) {
     const int columns = PQnfields(res);
-    const int rows = PQntuples(res);
     QStringList names;
     names.reserve(columns);
     for (int c = 0; c < columns; ++c)
         names.append(QString::fromUtf8(PQfname(res, c)));
-    QList<QVariantList> data;
-    data.reserve(rows);
-    for (int r = 0; r < rows; ++r) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(readValue(res, r, c));
-        data.append(std::move(row));
-    }
-    const char* tuples = PQcmdTuples(res);
-    return Result(std::move(names), std::move(data), tuples && *tuples ? QByteArray(tuples).toLongLong() : 0);
+    return names;
+}
+
+QVariantList rowValues(PGresult* res, int r) {
+    const int columns = PQnfields(res);
+    QVariantList row;
+    row.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        row.append(readValue(res, r, c));
+    return row;
 }
 
 } // namespace
@@ -254,11 +281,38 @@ Result Database::run(const QString& text, const Params& params) {
         lengths[i] = int(bound[i].data.size());
         formats[i] = bound[i].binary ? 1 : 0;
     }
-    ResultPtr res(PQexecPrepared(conn, name.constData(), int(bound.size()), values.data(), lengths.data(),
-                                 formats.data(), 0),
-                  &PQclear);
-    check(res.get(), conn);
-    return toResult(res.get());
+    // Row by row: a large list is never held twice, once as the server's text and once converted.
+    if (!PQsendQueryPrepared(conn, name.constData(), int(bound.size()), values.data(), lengths.data(),
+                             formats.data(), 0))
+        check(nullptr, conn);
+    PQsetSingleRowMode(conn);
+    QStringList names;
+    QList<QVariantList> data;
+    qlonglong affected = 0;
+    bool ended = false;
+    ResultPtr failure(nullptr, &PQclear);
+    while (PGresult* next = PQgetResult(conn)) {
+        ResultPtr res(next, &PQclear);
+        const ExecStatusType status = PQresultStatus(next);
+        if (failure)
+            continue; // drained so the connection is ready for the next statement
+        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            if (names.isEmpty())
+                names = columnNames(next);
+            for (int r = 0; r < PQntuples(next); ++r)
+                data.append(rowValues(next, r));
+            if (status != PGRES_SINGLE_TUPLE) {
+                const char* tuples = PQcmdTuples(next);
+                affected = tuples && *tuples ? QByteArray(tuples).toLongLong() : 0;
+                ended = true;
+            }
+        } else {
+            failure = std::move(res);
+        }
+    }
+    if (failure || !ended)
+        check(failure.get(), conn);
+    return Result(std::move(names), std::move(data), affected);
 }
 
 Result Database::query(const QString& sql, const Params& params) {

@@ -15,7 +15,8 @@ namespace db {
 
 // One PostgreSQL connection: adopted from the host (never closed by us) or opened here.
 // Statements are SQL text with ":name" parameters; each distinct text is prepared once per
-// connection and reused.
+// connection and reused. A QVariantList value is sent as an array literal for the statement to cast
+// (CAST(:NUMEROS AS numeric[])), so a whole set travels in one round trip.
 class Database {
 public:
     Database() = default;

@@ -57,7 +57,7 @@ TEST_F(LayoutRoadnetTest, PedidoAndProdutoAreWrittenInOnePassWithDecimalCommasAn
     ArquivosPedidoProdutoRoadnet arquivos;
 
     const QString pedido = geraPedidoProdutoRoadnet(db, progresso, diretorio, 1, qryRemessaPedido(),
-                                                    qryRemessaItensPedido(), &arquivos);
+                                                    qryRemessaItensPedidos(), &arquivos);
 
     EXPECT_EQ(pedido, caminho("Pedido"));
     EXPECT_EQ(arquivos.produto, caminho("Produto"));
@@ -78,7 +78,7 @@ TEST_F(LayoutRoadnetTest, WithoutStagedOrdersBothFilesAreCreatedEmpty) {
     ArquivosPedidoProdutoRoadnet arquivos;
 
     const QString pedido = geraPedidoProdutoRoadnet(db, progresso, diretorio, 1, qryRemessaPedido(),
-                                                    qryRemessaItensPedido(), &arquivos);
+                                                    qryRemessaItensPedidos(), &arquivos);
 
     EXPECT_EQ(conteudo(pedido), "");
     EXPECT_EQ(conteudo(arquivos.produto), "");

@@ -44,6 +44,38 @@ TEST_F(PedidoIntegracaoTest, EveryRecordIsCommittedAndAnExistingRowTakesTheNewFi
     EXPECT_EQ(aposRegistro, 2);
 }
 
+TEST_F(PedidoIntegracaoTest, EachRecordDrawsASequenceValueInListOrderAndOnlyNewRowsKeepIt) {
+    db.execute(
+        QStringLiteral("INSERT INTO norax_ven.pedido_integracao (id_pedido_integracao, sequencial_pedido, "
+                       "situacao_pedido, situacao_integracao, nome_arquivo) VALUES (5, 2002, 'L', 'E', "
+                       "'antigo.txt')"));
+    const double primeiro =
+        db.query(QStringLiteral("SELECT nextval('norax_ven.sq_pedido_integracao') v")).value(0, 0).toDouble();
+
+    gravaPedidoIntegracao(db, {registro("2003"), registro("2002", ""), registro(" 2001 ", "F")},
+                          QStringLiteral("lote.txt"), conta);
+
+    const db::Result linhas = db.query(QStringLiteral(
+        "SELECT id_pedido_integracao, sequencial_pedido, situacao_pedido, situacao_integracao, nome_arquivo "
+        "FROM norax_ven.pedido_integracao ORDER BY sequencial_pedido"));
+    ASSERT_EQ(linhas.rowCount(), 3);
+    const double ids[] = {primeiro + 3, 5, primeiro + 1};
+    const QVariant situacoes[] = {QStringLiteral("F"), QVariant(), QStringLiteral("L")};
+    for (int l = 0; l < 3; ++l) {
+        EXPECT_EQ(linhas.value(l, 0).toDouble(), ids[l]) << l;
+        EXPECT_EQ(linhas.value(l, 1).toDouble(), 2001 + l) << l;
+        EXPECT_EQ(linhas.value(l, 2), situacoes[l]) << l;
+        EXPECT_EQ(linhas.value(l, 3).toString(), QStringLiteral("E")) << l;
+        EXPECT_EQ(linhas.value(l, 4).toString(), QStringLiteral("lote.txt")) << l;
+    }
+    // The updated order drew its value too.
+    EXPECT_EQ(
+        db.query(QStringLiteral("SELECT nextval('norax_ven.sq_pedido_integracao') v")).value(0, 0).toDouble(),
+        primeiro + 4);
+    EXPECT_EQ(aposRegistro, 3);
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(PedidoIntegracaoTest, ARecordTheDatabaseRefusesLeavesTheOnesBeforeItBooked) {
     EXPECT_THROW(gravaPedidoIntegracao(
                      db,

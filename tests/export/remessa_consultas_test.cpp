@@ -336,6 +336,61 @@ TEST_F(RemessaConsultasTest, ItemValuesUnitsAndWeightsFollowTheValuationRules) {
     }
 }
 
+TEST_F(RemessaConsultasTest, TheItemsOfEveryStagedOrderAreThoseOfEachOrderInOneQuery) {
+    // Product codes out of the order of their keys, a product missing, an order of another
+    // company staged by mistake and an order of the company not staged.
+    const int produtos[][2] = {{21, 903}, {22, 901}, {23, 902}};
+    for (const auto& [sequencial, codigo] : produtos)
+        insere(db, QStringLiteral("norax_ven.produto"),
+               {{"sequencial_produto", sequencial},
+                {"codigo_produto", codigo},
+                {"descricao", QStringLiteral("PRODUTO %1").arg(codigo)},
+                {"codigo_unidade_medida", "UN"},
+                {"peso_liquido", 1.5}});
+    const int pedidos[][2] = {{7002, 1}, {7001, 1}, {7003, 2}, {7004, 1}};
+    for (const auto& [pedido, empresa] : pedidos)
+        insere(db, QStringLiteral("norax_ven.pedido"),
+               {{"sequencial_pedido", pedido},
+                {"codigo_empresa", empresa},
+                {"codigo_cliente", 77},
+                {"situacao", "L"}});
+    const int itens[][3] = {{70011, 7001, 21}, {70012, 7001, 22}, {70013, 7001, 21}, {70014, 7001, 99},
+                            {70021, 7002, 23}, {70022, 7002, 22}, {70031, 7003, 21}, {70041, 7004, 22}};
+    int quantidade = 0;
+    for (const auto& [item, pedido, produto] : itens)
+        insere(db, QStringLiteral("norax_ven.item_pedido"),
+               {{"sequencial_item_pedido", item},
+                {"sequencial_pedido", pedido},
+                {"sequencial_produto", produto},
+                {"tipo_unidade_medida", "U"},
+                {"quantidade", ++quantidade},
+                {"valor_unitario", 2.25}});
+    LimpaClausulaIn(db, 1);
+    InsereClausulaInNumeros(db, 1, {7002, 7001, 7003});
+
+    const db::Result todos = abre(qryRemessaItensPedidos());
+    // By order, then by product code (the missing product last), then by item.
+    const int esperados[][3] = {{7001, 70012, 1}, {7001, 70011, 2}, {7001, 70013, 3},
+                                {7001, 70014, 4}, {7002, 70022, 1}, {7002, 70021, 2}};
+    ASSERT_EQ(todos.rowCount(), int(std::size(esperados)));
+    int linha = 0;
+    for (const int pedido : {7001, 7002}) {
+        const db::Result umPedido =
+            abre(qryRemessaItensPedido(), {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
+        ASSERT_EQ(umPedido.columns(), todos.columns());
+        for (int i = 0; i < umPedido.rowCount(); ++i, ++linha) {
+            EXPECT_EQ(todos.value(linha, QStringLiteral("SEQUENCIAL_PEDIDO")).toInt(), esperados[linha][0]);
+            EXPECT_EQ(todos.value(linha, QStringLiteral("SEQ")).toInt(), esperados[linha][2]);
+            EXPECT_EQ(todos.row(linha), umPedido.row(i)) << "order " << pedido << ", item " << i;
+        }
+    }
+    EXPECT_EQ(linha, todos.rowCount());
+    // Item 70011 (quantity 1) and 70013 (quantity 3) of product 903 at 2.25.
+    EXPECT_EQ(todos.value(1, QStringLiteral("VALOR_TOTAL")), QVariant(QStringLiteral("2.25")));
+    EXPECT_EQ(todos.value(2, QStringLiteral("VALOR_TOTAL")), QVariant(QStringLiteral("6.75")));
+    EXPECT_TRUE(todos.value(3, QStringLiteral("CODIGO_PRODUTO")).isNull());
+}
+
 TEST_F(RemessaConsultasTest, OrderTotalsCarryADecimalPoint) {
     stagePedidos({1001, 1002, 1003});
     const db::Result pedidos = abre(qryRemessaPedido());

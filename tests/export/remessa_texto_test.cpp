@@ -56,9 +56,14 @@ TEST(RemessaTexto, FormataCampoTrimsPadsAndCuts) {
         {QStringLiteral("123456"), TipoCampo::N, 3, false, QStringLiteral("123456")},
         {QStringLiteral("ção"), TipoCampo::A, 4, true, QStringLiteral("ção ")},
     };
-    for (const Caso& caso : casos)
+    for (const Caso& caso : casos) {
         EXPECT_EQ(FormataCampo(caso.texto, caso.tipo, caso.tamanho, caso.corta), caso.resultado)
             << caso.texto.toStdString() << " / " << caso.tamanho;
+        // Appended to a line already begun, the same field follows what was there.
+        QString linha = QStringLiteral("X|");
+        AcrescentaCampo(linha, caso.texto, caso.tipo, caso.tamanho, caso.corta);
+        EXPECT_EQ(linha, QStringLiteral("X|") + caso.resultado) << caso.texto.toStdString();
+    }
 }
 
 // The routing programs read fixed columns of bytes, one record per line: a character the code page
@@ -82,6 +87,9 @@ TEST(RemessaTexto, FormataCampoIsItsWidthInBytesOnOneLine) {
     for (const Caso& caso : casos) {
         const QString campo = FormataCampo(caso.texto, caso.tipo, caso.tamanho, true);
         EXPECT_EQ(windows1252::encode(campo), caso.bytes) << caso.texto.toStdString();
+        QString linha = QStringLiteral("X");
+        AcrescentaCampo(linha, caso.texto, caso.tipo, caso.tamanho, true);
+        EXPECT_EQ(windows1252::encode(linha), "X" + caso.bytes) << caso.texto.toStdString();
     }
 }
 

@@ -40,7 +40,7 @@ TEST_F(RemessaWritersTest, TheFourFilesMatchTheLayoutTables) {
     const QString cliente = geraRemessaCliente(db, progresso, diretorio, 1, qryRemessaCliente());
     geraRemessaProduto(db, progresso, diretorio, 1, ModoRemessaProduto::Exportacao, qryRemessaProduto());
     const QString pedido =
-        geraRemessaPedido(db, progresso, diretorio, 1, qryRemessaPedido(), qryRemessaItensPedido());
+        geraRemessaPedido(db, progresso, diretorio, 1, qryRemessaPedido(), qryRemessaItensPedidos());
     geraRemessaVeiculo(db, progresso, diretorio, qryRemessaVeiculo());
 
     EXPECT_EQ(cliente, caminho(QStringLiteral("REMESSA_CLIENTE")));
@@ -119,7 +119,7 @@ TEST_F(RemessaWritersTest, AnEmptyQueryStillCreatesTheFile) {
          1},
         {"REMESSA_PEDIDO",
          [](db::Database& d, Progress& p, const QString& dir) {
-             geraRemessaPedido(d, p, dir, 1, qryRemessaPedido(), qryRemessaItensPedido());
+             geraRemessaPedido(d, p, dir, 1, qryRemessaPedido(), qryRemessaItensPedidos());
          },
          {QStringLiteral("Arquivos gerados com sucesso!")},
          1},
@@ -183,7 +183,7 @@ TEST_F(RemessaWritersTest, AWriterThatCannotCreateItsFolderReportsItAndReturnsNo
     EXPECT_EQ(geraRemessaCliente(db, progresso, diretorio, 1, qryRemessaCliente()), QString());
     EXPECT_EQ(geraRemessaClienteRoadnet(db, progresso, diretorio, 1, qryRemessaCliente()), QString());
     geraRemessaProduto(db, progresso, diretorio, 1, ModoRemessaProduto::Exportacao, qryRemessaProduto());
-    EXPECT_EQ(geraRemessaPedido(db, progresso, diretorio, 1, qryRemessaPedido(), qryRemessaItensPedido()),
+    EXPECT_EQ(geraRemessaPedido(db, progresso, diretorio, 1, qryRemessaPedido(), qryRemessaItensPedidos()),
               QString());
     geraRemessaVeiculo(db, progresso, diretorio, qryRemessaVeiculo());
 

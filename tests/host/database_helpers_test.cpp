@@ -148,6 +148,28 @@ TEST_F(Helpers, InsereClausulaInPicksTheColumnByTheValuesType) {
     EXPECT_EQ(escalar(db, QStringLiteral("select count(*) from norax.clausula_in")).toInt(), 0);
 }
 
+TEST_F(Helpers, InsereClausulaInNumerosStoresTheWholeListInOneStatement) {
+    LimpaClausulaIn(db, 3);
+    InsereClausulaIn(db, 3, QStringLiteral("outra chave"));
+    LimpaClausulaIn(db, 1);
+    InsereClausulaInNumeros(db, 1, {});
+    EXPECT_EQ(escalar(db, QStringLiteral("select count(*) from norax.clausula_in where chave = 1")).toInt(),
+              0);
+
+    InsereClausulaInNumeros(db, 1, {30, 1000000001, 30, 7});
+    const db::Result rows = db.query(QStringLiteral(
+        "select numero, data, caracter from norax.clausula_in where chave = 1 order by numero"));
+    ASSERT_EQ(rows.rowCount(), 4);
+    const double esperados[] = {7, 30, 30, 1000000001};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows.value(i, QStringLiteral("numero")).toDouble(), esperados[i]) << i;
+        EXPECT_TRUE(rows.value(i, QStringLiteral("data")).isNull()) << i;
+        EXPECT_TRUE(rows.value(i, QStringLiteral("caracter")).isNull()) << i;
+    }
+    EXPECT_EQ(escalar(db, QStringLiteral("select count(*) from norax.clausula_in where chave = 3")).toInt(),
+              1);
+}
+
 TEST_F(Helpers, ParametrosSessaoBDEConsumesTheRowsInOrder) {
     const QList<std::tuple<QString, QString, int>> rows = {
         {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 2},

@@ -472,6 +472,35 @@ TEST_F(ImportacaoRoadnetTest, AnUnknownPlateIsListedOnceAndEveryOrderOfTheRouteC
     confereNadaGravado();
 }
 
+TEST_F(ImportacaoRoadnetTest, APlateMetAgainInALaterRouteGetsTheSameAnswerForItsOwnLoad) {
+    const double proximo =
+        escalar(db, QStringLiteral("SELECT nextval('norax_ven.sq_romaneio')")).toDouble() + 1;
+    const QStringList linhas = {
+        QStringLiteral("OLD-0001;10;1;2024-01-30;1001;1"), QStringLiteral("ABC-1234;10;1;2024-01-30;1002;2"),
+        QStringLiteral("OLD-0001;10;1;2024-01-30;1003;3"), QStringLiteral("OLD-0001;10;2;2024-01-30;1004;3"),
+        QStringLiteral("ABC-1234;10;1;2024-01-30;1005;4"),
+    };
+    EXPECT_EQ(importa(arquivo(QStringLiteral("placas.txt"), linhas)), 0);
+    EXPECT_EQ(importador->ContadorInconsistencias(), 3);
+    EXPECT_EQ(mensagensInconsistencia(), (QStringList{QStringLiteral("0|OLD-0001|Veículo não cadastrado."),
+                                                      QStringLiteral("0|OLD-0001|Veículo não cadastrado.")}));
+    ASSERT_EQ(importador->inconsistencias().size(), 2);
+    EXPECT_EQ(importador->inconsistencias()[0].sequencialRomaneio, proximo);
+    EXPECT_EQ(importador->inconsistencias()[1].sequencialRomaneio, proximo + 2);
+    confereNadaGravado();
+
+    // The vehicle is activated: the same importer asks again on its next import.
+    db.execute(
+        QStringLiteral("UPDATE norax_fro.equipamento SET ativo_inativo = 'A' WHERE codigo_equipamento = 12"));
+    interacao.messages.clear();
+    const double id = importador->processaRetorno(arquivo(QStringLiteral("de_novo.txt"), linhas), 1);
+    ASSERT_GT(id, 0) << interacao.texts().join(u'\n').toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.romaneio WHERE codigo_veiculo = 12")), 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.romaneio WHERE codigo_veiculo = 10")), 2);
+    EXPECT_EQ(romaneioDoPedido(1003), romaneioDoPedido(1004));
+    EXPECT_NE(romaneioDoPedido(1001), romaneioDoPedido(1003));
+}
+
 TEST_F(ImportacaoRoadnetTest, AnOrderTwiceInOneFileFailsTheSecondTimeWithTheNewLoad) {
     const double proximo =
         escalar(db, QStringLiteral("SELECT nextval('norax_ven.sq_romaneio')")).toDouble() + 1;

@@ -63,21 +63,56 @@ TEST_F(ValidacaoPedidosTest, ChecksStopAtTheFirstFailureWithItsMessage) {
         {107, QStringLiteral("O pedido não é da empresa selecionada.")},
         {108, QStringLiteral("O pedido não é da empresa selecionada.")}, // no such order
     };
-    ValidacaoPedidos validacao(db, Roteirizador::Roadnet);
-    validacao.iniciaImportacao();
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.pedido);
-        const qsizetype antes = validacao.inconsistencias().size();
-        EXPECT_EQ(validacao.pedidoInconsistente(500, caso.pedido, 1, QStringLiteral("ABC-1234")),
-                  !caso.mensagem.isEmpty());
-        if (caso.mensagem.isEmpty()) {
-            EXPECT_EQ(validacao.inconsistencias().size(), antes);
-        } else {
-            ASSERT_EQ(validacao.inconsistencias().size(), antes + 1);
-            EXPECT_EQ(validacao.inconsistencias().last().descricaoInconsistencia, caso.mensagem);
-            EXPECT_EQ(validacao.inconsistencias().last().sequencialPedido, caso.pedido);
+    // Checked a query at a time, and from the one read of the answer's orders.
+    for (const bool carregados : {false, true}) {
+        SCOPED_TRACE(carregados ? "carregados" : "um a um");
+        ValidacaoPedidos validacao(db, Roteirizador::Roadnet);
+        validacao.iniciaImportacao();
+        if (carregados) {
+            QList<double> pedidos;
+            for (const auto& caso : casos)
+                pedidos << caso.pedido;
+            validacao.carregaPedidos(pedidos, 1);
+        }
+        for (const auto& caso : casos) {
+            SCOPED_TRACE(caso.pedido);
+            const qsizetype antes = validacao.inconsistencias().size();
+            EXPECT_EQ(validacao.pedidoInconsistente(500, caso.pedido, 1, QStringLiteral("ABC-1234")),
+                      !caso.mensagem.isEmpty());
+            if (caso.mensagem.isEmpty()) {
+                EXPECT_EQ(validacao.inconsistencias().size(), antes);
+            } else {
+                ASSERT_EQ(validacao.inconsistencias().size(), antes + 1);
+                EXPECT_EQ(validacao.inconsistencias().last().descricaoInconsistencia, caso.mensagem);
+                EXPECT_EQ(validacao.inconsistencias().last().sequencialPedido, caso.pedido);
+            }
         }
     }
+}
+
+// What the import links is seen by the later checks of the same order; what was read for one company
+// is not used for another.
+TEST_F(ValidacaoPedidosTest, TheOneReadFollowsTheImportsOwnLinksAndItsCompany) {
+    inserePedido(101, 1);
+    inserePedido(102, 2);
+    ValidacaoPedidos validacao(db, Roteirizador::Roadnet);
+    validacao.iniciaImportacao();
+    validacao.carregaPedidos({101, 102, 101}, 1);
+
+    EXPECT_FALSE(validacao.pedidoInconsistente(500, 101, 1, QStringLiteral("ABC-1234")));
+    validacao.marcaVinculado(101, 500);
+    EXPECT_TRUE(validacao.pedidoInconsistente(501, 101, 1, QStringLiteral("ABC-1234")));
+    EXPECT_TRUE(validacao.pedidoInconsistente(501, 102, 1, QStringLiteral("ABC-1234")));
+    EXPECT_FALSE(validacao.pedidoInconsistente(501, 102, 2, QStringLiteral("ABC-1234")));
+    ASSERT_EQ(validacao.inconsistencias().size(), 2);
+    EXPECT_EQ(validacao.inconsistencias()[0].descricaoInconsistencia,
+              QStringLiteral("O pedido já está vinculado ao romaneio 500."));
+    EXPECT_EQ(validacao.inconsistencias()[1].descricaoInconsistencia,
+              QStringLiteral("O pedido não é da empresa selecionada."));
+
+    // A new import reads again.
+    validacao.iniciaImportacao();
+    EXPECT_FALSE(validacao.pedidoInconsistente(502, 101, 1, QStringLiteral("ABC-1234")));
 }
 
 TEST_F(ValidacaoPedidosTest, FileImportersKeepTheRowInMemoryAndItsIdInKeyOne) {

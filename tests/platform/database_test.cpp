@@ -35,6 +35,32 @@ TEST_F(DatabaseLayer, ValuesKeepTheirTypesBothWays) {
     EXPECT_THROW(r.value(0, QStringLiteral("missing")), std::out_of_range);
 }
 
+TEST_F(DatabaseLayer, AListTravelsAsOneArrayWithEveryElementIntact) {
+    const QVariantList textos = {QStringLiteral("ABC 1234"), QStringLiteral("a\"b"),   QStringLiteral("c\\d"),
+                                 QStringLiteral("{e,f}"),    QStringLiteral(""),       QVariant(),
+                                 QStringLiteral("NULL"),     QStringLiteral("São – ç")};
+    const db::Result r = db.query(
+        QStringLiteral(
+            "select t.valor, t.posicao from unnest(cast(:lista as text[])) with ordinality t(valor, posicao)"
+            " order by t.posicao"),
+        {{QStringLiteral("lista"), textos}});
+    ASSERT_EQ(r.rowCount(), textos.size());
+    for (int i = 0; i < r.rowCount(); ++i) {
+        EXPECT_EQ(r.value(i, QStringLiteral("valor")).isNull(), textos[i].isNull()) << i;
+        EXPECT_EQ(r.value(i, QStringLiteral("valor")).toString(), textos[i].toString()) << i;
+    }
+
+    const db::Result numeros =
+        db.query(QStringLiteral(
+                     "select sum(n) soma, count(*) quantos, array_length(cast(:vazia as numeric[]), 1) vazia"
+                     "  from unnest(cast(:lista as numeric[])) n"),
+                 {{QStringLiteral("lista"), QVariantList{qlonglong(9000000001), 2.5, -3}},
+                  {QStringLiteral("vazia"), QVariantList{}}});
+    EXPECT_EQ(numeros.value(0, QStringLiteral("soma")).toDouble(), 9000000000.5);
+    EXPECT_EQ(numeros.value(0, QStringLiteral("quantos")).toInt(), 3);
+    EXPECT_TRUE(numeros.value(0, QStringLiteral("vazia")).isNull());
+}
+
 TEST_F(DatabaseLayer, EachStatementIsPreparedOncePerConnection) {
     for (int i = 0; i < 3; ++i)
         db.query(QStringLiteral("select :x::int + 1 y"), {{QStringLiteral("x"), i}});

@@ -29,6 +29,7 @@ public:
     GridModel* model() const { return model_; }
     void setColumns(const QList<GridColumn>& columns) { model_->setColumns(columns); }
     void setRows(const db::Result& rows) { model_->setRows(rows); }
+    void setRows(db::Result&& rows) { model_->setRows(std::move(rows)); }
 
     // Model rows in display order; rows filtered out are not listed, groups count as expanded.
     QList<int> displayedRows() const;

@@ -234,8 +234,12 @@ int GridModel::columnOf(const QString& field) const {
 }
 
 void GridModel::setRows(const db::Result& rows) {
+    setRows(db::Result(rows));
+}
+
+void GridModel::setRows(db::Result&& rows) {
     beginResetModel();
-    rows_ = rows;
+    rows_ = std::move(rows);
     resetTicks();
     bindFields();
     endResetModel();

@@ -37,6 +37,8 @@ public:
 
     // Replaces the rows (a search); the tick fields of the new rows start at 0.
     void setRows(const db::Result& rows);
+    // The same, taking the rows over: a search's rows are never held twice.
+    void setRows(db::Result&& rows);
     const db::Result& rows() const { return rows_; }
     void clear();
 
