@@ -608,6 +608,9 @@ void Trafegus::OperacaoResolve(MonitoramentoViagens& m, double AIdAPI) const {
         return;
     if (estado_viagem::status(m) == 1)
         ViagemTrafegus(m).AtualizarViagem(QStringLiteral("AtualizarViagem"), AIdAPI);
+    else
+        // Nothing is pending: say so rather than end without a word.
+        m.exibirLog(QStringLiteral("Viagem já efetivada no Trafegus, nada pendente."), CorLog::Destaque);
 }
 
 void Trafegus::OperacaoCancela(MonitoramentoViagens& m, double AIdAPI) const {

@@ -345,8 +345,12 @@ TEST_F(ViagemTrafegusTest, ResolveMakesAScheduledTripEffectiveAndCancelaCancelsI
     monitoramento->btnCorrigeClick();
     EXPECT_EQ(estado().section(u'|', 0, 0), QStringLiteral("2"));
 
+    const size_t antes = chamadas().size();
+    monitoramento->btnCorrigeClick();
+    EXPECT_EQ(chamadas().size(), antes) << "an effective trip has nothing to retry";
+    EXPECT_EQ(log.linhas.back().first, QStringLiteral("Viagem já efetivada no Trafegus, nada pendente."));
+
     monitoramento->btnCancelaClick();
-    EXPECT_EQ(corpo("PUT /viagem/445566/status").empty(), false);
     EXPECT_EQ(chamadas().back().corpo, R"( {"status_viagem": {"id_novo_status": 2}})");
     EXPECT_EQ(estado().section(u'|', 0, 0), QStringLiteral("3"));
     EXPECT_EQ(log.textos(CorLog::Verde).last(), QStringLiteral("Viagem Cancelada com sucesso!"));
