@@ -60,16 +60,21 @@ VALUES
 INSERT INTO norax_ven.entidade (id_entidade, cpf_cnpj, telefone) VALUES (303, '321.654.987-10', '(31) 98765-0003');
 INSERT INTO norax_rh.funcionario (codigo_funcionario, nome, id_entidade) VALUES (3, 'Márcio Antunes', 303);
 
-INSERT INTO norax_ven.retorno_roteirizador (id_retorno_roteirizador, codigo_empresa, data_importacao, nome_arquivo,
-                                            situacao)
-VALUES (960, 6, date_trunc('second', localtimestamp) - interval '2 hours', 'retorno_serra_azul.txt', 'F'),
-       (970, 7, date_trunc('second', localtimestamp) - interval '2 hours', 'retorno_litoral_sul.txt', 'F');
+-- The routing returns the loads came from, numbered by the sequence as an
+-- import would number them.
+INSERT INTO norax_ven.retorno_roteirizador (codigo_empresa, data_importacao, nome_arquivo, situacao)
+VALUES (6, date_trunc('second', localtimestamp) - interval '2 hours', 'retorno_serra_azul.txt', 'F'),
+       (7, date_trunc('second', localtimestamp) - interval '2 hours', 'retorno_litoral_sul.txt', 'F');
 
 INSERT INTO norax_ven.romaneio
     (sequencial_romaneio, codigo_empresa, data, data_saida, codigo_veiculo, codigo_motorista, codigo_entregador,
      sequencial_transportadora, polyline_roteirizador, id_retorno_roteirizador, liberado, status_monitoramento)
-VALUES (96001, 6, localtimestamp(0), localtimestamp(0), 3, 1, 3, 1, 'nv~nCfs{aHtBoEfAyC', 960, 1, 0),
-       (97001, 7, localtimestamp(0), localtimestamp(0), 2, 2, NULL, NULL, 'tz|oCjezdH~AqD', 970, 1, 0);
+SELECT c.romaneio, c.empresa, localtimestamp(0), localtimestamp(0), c.veiculo, c.motorista, c.entregador,
+       c.transportadora, c.polyline, r.id_retorno_roteirizador, 1, 0
+  FROM (VALUES (96001, 6, 3, 1, 3, 1, 'nv~nCfs{aHtBoEfAyC'),
+               (97001, 7, 2, 2, NULL, NULL, 'tz|oCjezdH~AqD'))
+       AS c (romaneio, empresa, veiculo, motorista, entregador, transportadora, polyline)
+  JOIN norax_ven.retorno_roteirizador r ON r.codigo_empresa = c.empresa;
 
 -- Three orders per load; Pathfind's routes and points of interest already
 -- recorded on the orders.

@@ -1,8 +1,12 @@
 // The Pathfind load actions: loading confirmation and trip release ("Envia"), the release retried or
 // queried ("Resolve") and reverted ("Cancela"), against a Pathfind on 127.0.0.1 behind its JSON login.
+#include "monitoring/integracao_monitoramento_viagens_window.h"
 #include "monitoring/ravex_fixture.h"
 #include "support/fake_http_server.h"
 
+#include <QApplication>
+#include <QTextEdit>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -305,6 +309,27 @@ TEST_F(ViagemPathfindTest, AnUnreachablePathfindLosesNothing) {
     const db::Result linhas = logIntegracao();
     EXPECT_EQ(linhas.value(linhas.rowCount() - 1, "situacao").toString(),
               QStringLiteral("Integração Pendente (Falha)"));
+}
+
+TEST_F(ViagemPathfindTest, TheWindowOpenedOnTheLoadSendsResolvesAndCancelsFromItsButtons) {
+    TF_IntegracaoMonitoramentoViagens janela(db);
+    janela.monitoramento().vCodigoEmpresa = 2;
+    janela.monitoramento().vSequencialRomaneio = 700;
+    janela.show();
+
+    janela.btn_Envia->click();
+    EXPECT_EQ(status(), 2);
+    janela.btnCorrige->click();
+    EXPECT_EQ(status(), 3);
+    janela.btnCancela->click();
+    EXPECT_EQ(status(), 0);
+    QApplication::processEvents();
+    const QString memo = janela.memoRetorno->toPlainText().trimmed();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Processo de Liberação de Viagem Concluído")))
+        << memo.toStdString();
+    EXPECT_TRUE(memo.endsWith(QStringLiteral("Liberação de Viagem Cancelada"))) << memo.toStdString();
+    EXPECT_EQ(interacao.texts(ScriptedInteraction::Kind::Confirmation),
+              QStringList{QStringLiteral("Atenção! Confirma o cancelamento?!")});
 }
 
 } // namespace

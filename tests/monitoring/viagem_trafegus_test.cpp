@@ -356,6 +356,16 @@ TEST_F(ViagemTrafegusTest, ResolveMakesAScheduledTripEffectiveAndCancelaCancelsI
     EXPECT_EQ(log.textos(CorLog::Verde).last(), QStringLiteral("Viagem Cancelada com sucesso!"));
 }
 
+TEST_F(ViagemTrafegusTest, ASearchThatFindsTwoVehiclesTakesTheFirstAndRegistersNothing) {
+    respostas["GET /veiculo/RTB2C34"] = {200, R"({"veiculo":[{"codigo":"7001"},{"codigo":"7002"}]})"};
+
+    monitoramento->btn_EnviaClick();
+
+    const std::vector<std::string> c = caminhos();
+    EXPECT_EQ(std::count(c.begin(), c.end(), "POST /veiculo"), 0);
+    EXPECT_EQ(estado(), QStringLiteral("2|445566|7001|8801,8802"));
+}
+
 TEST_F(ViagemTrafegusTest, AnUnreachableTrafegusLeavesAScheduledTripToResolveLater) {
     status(1);
     trafegus.stop();
