@@ -393,9 +393,16 @@ QString MonitoramentoViagens::completaEndereco(QString recurso,
 RespostaRest MonitoramentoViagens::envia(const QByteArray& metodo, const QString& endereco,
                                          const JsonOrdenado& corpo, QString& corpoTexto) {
     corpoTexto = QString::fromStdString(corpo.dump());
+    return enviaTexto(metodo, endereco, corpoTexto);
+}
+
+RespostaRest MonitoramentoViagens::enviaTexto(const QByteArray& metodo, const QString& endereco,
+                                              const QString& corpoTexto,
+                                              const QList<QPair<QByteArray, QByteArray>>& cabecalhos) {
     http::Request pedido;
     pedido.method = metodo;
     pedido.url = endereco;
+    pedido.headers = cabecalhos;
     pedido.contentType = "application/json";
     pedido.body = corpoTexto.toUtf8();
     pedido.bearer = accessToken;

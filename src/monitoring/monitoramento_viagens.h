@@ -120,6 +120,9 @@ public:
     // the service's sake: an unreachable service gives an answer that did not come.
     RespostaRest envia(const QByteArray& metodo, const QString& endereco, const JsonOrdenado& corpo,
                        QString& corpoTexto);
+    // The same with a body already written as text and headers of the service's own.
+    RespostaRest enviaTexto(const QByteArray& metodo, const QString& endereco, const QString& corpoTexto,
+                            const QList<QPair<QByteArray, QByteArray>>& cabecalhos = {});
     // Status exactly 200 and "success" equal to "true".
     static bool sucessoRavex(const RespostaRest& resposta);
     // Step 9 without the store: status, green line and the success log row.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitoring/monitoramento_viagens.h"
 #include "monitoring/servico_monitoramento.h"
 
 // Pathfind: loading confirmation and trip release. A JSON login gives the bearer token.
@@ -9,4 +10,35 @@ public:
     QString nome() const override { return QStringLiteral("Pathfind"); }
     QString colunaIdApi() const override { return QStringLiteral("id_api_carga_pathfind"); }
     std::optional<PedidoToken> pedidoToken(const RecursoIntegracao& login) const override;
+
+    void OperacaoEnvia(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
+    void OperacaoResolve(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
+    void OperacaoCancela(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
+};
+
+// The Pathfind members of the window's load. The route and its points of interest already exist at
+// Pathfind; each member moves the load's status_monitoramento: 1 loaded, 2 release asked, 3 released,
+// 0 reverted. True means go on.
+class ViagemPathfind {
+public:
+    explicit ViagemPathfind(MonitoramentoViagens& monitoramento);
+
+    bool ConfirmarCarregamento(const QString& ARecurso, double AIdAPI);
+    bool LiberarViagem(const QString& ARecurso, double AIdAPI);
+    bool ConsultarLiberacaoViagem(const QString& ARecurso, double AIdAPI);
+    bool ReverterLiberacaoViagem(const QString& ARecurso, double AIdAPI);
+
+    // The distinct route and point-of-interest pairs of the load's orders, by loading order.
+    db::Result Q_ValidaRotaMonitoramentoPOI() const;
+
+private:
+    // The resource address with ":idRoute" replaced by the route of the load's first order.
+    QString enderecoRota(const RecursoIntegracao& recurso) const;
+    // The answer's "status", empty when the answer did not come, is no JSON object or lacks it.
+    static QString statusPathfind(const RespostaRest& resposta);
+    // A failure the action's handler logs: its fields, the red line, then a silent abort.
+    [[noreturn]] void falha(const QString& recurso, const QString& identificador, const QString& envio,
+                            const QString& mensagem, const RespostaRest& resposta);
+
+    MonitoramentoViagens& m_;
 };

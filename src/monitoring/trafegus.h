@@ -1,6 +1,9 @@
 #pragma once
 
+#include "monitoring/monitoramento_viagens.h"
 #include "monitoring/servico_monitoramento.h"
+
+#include <functional>
 
 // Trafegus: trip risk management. No token: every request carries HTTP basic authentication.
 class Trafegus : public ServicoMonitoramento {
@@ -9,4 +12,47 @@ public:
     QString nome() const override { return QStringLiteral("Trafegus"); }
     QString colunaIdApi() const override { return QStringLiteral("id_api_carga_trafegus"); }
     std::optional<PedidoToken> pedidoToken(const RecursoIntegracao&) const override { return std::nullopt; }
+
+    void OperacaoEnvia(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
+    void OperacaoResolve(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
+    void OperacaoCancela(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
+};
+
+// The Trafegus members of the window's load: the vehicle, driver, assistant and carrier searched and
+// registered when unknown, the trip inserted, made effective and cancelled. True means go on; a
+// registration without an id sets vErro instead.
+class ViagemTrafegus {
+public:
+    explicit ViagemTrafegus(MonitoramentoViagens& monitoramento);
+
+    bool BuscarVeiculoTrafegus(const QString& ARecurso, double AIdAPI);
+    bool EnviarVeiculoTrafegus(const QString& ARecurso, double AIdAPI);
+    bool BuscarMotorista(const QString& ARecurso, double AIdAPI);
+    bool EnviarMotorista(const QString& ARecurso, double AIdAPI);
+    bool BuscarAjudante(const QString& ARecurso, double AIdAPI);
+    bool EnviarAjudante(const QString& ARecurso, double AIdAPI);
+    bool BuscarTransportador(const QString& ARecurso, double AIdAPI);
+    bool EnviarTransportador(const QString& ARecurso, double AIdAPI);
+    bool InserirViagem(const QString& ARecurso, double AIdAPI);
+    bool AtualizarViagem(const QString& ARecurso, double AIdAPI);
+    bool CancelarViagem(const QString& ARecurso, double AIdAPI);
+
+    // 1 when the load has a driver's assistant or a second one.
+    bool possuiEntregador() const;
+
+    struct Busca;
+    struct Cadastro;
+
+private:
+    bool busca(const Busca& busca, const QString& ARecurso, double AIdAPI);
+    bool cadastra(const Cadastro& cadastro, const QString& ARecurso, double AIdAPI);
+    bool mudaStatusViagem(bool efetiva, const QString& ARecurso, double AIdAPI);
+    QVariant romaneio(const char* campo) const;
+    QVariant ajudante(const char* campo) const;
+    QVariant viagem(const char* campo) const;
+    QList<QPair<QByteArray, QByteArray>> cabecalhos(const RecursoIntegracao& recurso) const;
+    void gravaIdFuncionario(const QVariant& idEntidade, const QString& codigo);
+
+    MonitoramentoViagens& m_;
+    db::Result Q_BuscaAjudanteRomaneio, Q_InserirViagemTrafegus;
 };

@@ -7,7 +7,12 @@
 class TravaSessao {
 public:
     // What is locked; the number it goes with keeps the locks of one kind apart.
-    enum Tipo : qlonglong { RetornoRavex = 0x5254, CancelaRotaRavex = 0x5243, ViagemRavex = 0x5256 + 1 };
+    enum Tipo : qlonglong {
+        RetornoRavex = 0x5254,
+        CancelaRotaRavex = 0x5243,
+        ViagemRavex = 0x5256 + 1,
+        ViagemMonitoramento = 0x564D
+    };
 
     TravaSessao(db::Database& database, Tipo tipo, double numero)
         : database_(database), chave_((qlonglong(tipo) << 40) + qlonglong(numero)) {

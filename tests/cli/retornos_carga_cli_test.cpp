@@ -19,8 +19,9 @@ protected:
     void SetUp() override {
         DatabaseTest::SetUp();
         carregaDemo(*testDb, home.path());
-        const db::Result ids = db.query(
-            QStringLiteral("SELECT id_retorno_roteirizador FROM norax_ven.retorno_roteirizador ORDER BY 1"));
+        const db::Result ids =
+            db.query(QStringLiteral("SELECT id_retorno_roteirizador FROM norax_ven.retorno_roteirizador "
+                                    "WHERE codigo_empresa = 2 ORDER BY 1"));
         ASSERT_EQ(ids.rowCount(), 2);
         retornoA = QString::number(ids.value(0, 0).toLongLong());
         retornoB = QString::number(ids.value(1, 0).toLongLong());
@@ -84,7 +85,9 @@ TEST_F(RetornosCargaCli, UndoTellsTheOutcomeAndFailsWhenRefused) {
     EXPECT_EQ(s.codigo, 1);
     EXPECT_EQ(s.err,
               QStringList{QStringLiteral("erro: O retorno %1 não existe na empresa 1.").arg(retornoA)});
-    EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador")), 2);
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador WHERE codigo_empresa = 2")),
+        2);
 
     s = roda({"--empresa", "2", "retornos", "desfazer", retornoA});
     EXPECT_EQ(s.codigo, 0) << s.err.join(u'\n').toStdString();

@@ -27,8 +27,9 @@ protected:
     void SetUp() override {
         DatabaseTest::SetUp();
         carregaDemo(*testDb, home.path());
-        const db::Result ids = db.query(
-            QStringLiteral("SELECT id_retorno_roteirizador FROM norax_ven.retorno_roteirizador ORDER BY 1"));
+        const db::Result ids =
+            db.query(QStringLiteral("SELECT id_retorno_roteirizador FROM norax_ven.retorno_roteirizador "
+                                    "WHERE codigo_empresa = 2 ORDER BY 1"));
         ASSERT_EQ(ids.rowCount(), 2);
         retornoA = ids.value(0, 0).toDouble();
         retornoB = ids.value(1, 0).toDouble();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "monitoring/trava_sessao.h"
+
+#include <optional>
+
+class MonitoramentoViagens;
+
+// The trip state of the window's load at its monitoring service (status_monitoramento), shared by
+// the Trafegus and Pathfind load actions.
+namespace estado_viagem {
+
+// The load's status_monitoramento, null read as 0.
+int status(MonitoramentoViagens& m);
+// One statement: the load's status_monitoramento.
+void grava(MonitoramentoViagens& m, int status);
+// Holds the load while its trip is sent, resolved or cancelled, so two users never move it at once.
+// False (with a red line and vErro) when another session holds it.
+bool trava(MonitoramentoViagens& m, std::optional<TravaSessao>& trava);
+
+} // namespace estado_viagem

@@ -1,0 +1,623 @@
+#include "monitoring/trafegus.h"
+
+#include "monitoring/campos_json.h"
+#include "monitoring/dados_romaneio.h"
+#include "monitoring/estado_viagem.h"
+#include "monitoring/ravex_operacoes.h"
+#include "monitoring/trafegus_consultas.h"
+#include "platform/silent_abort.h"
+#include "platform/workstation_clock.h"
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int semResposta = 999;
+const char* const semRespostaTexto = "Falha de Comunicação, o serviço não respondeu";
+
+QString texto(const QVariant& valor) {
+    return OperacoesRavex::texto(valor);
+}
+
+std::string s(const QVariant& valor) {
+    return texto(valor).toStdString();
+}
+
+std::string ponto(const QVariant& valor) {
+    return OperacoesRavex::ponto(valor).toStdString();
+}
+
+MembroRest membroDe(const QString& nome, const QString& progresso) {
+    MembroRest membro;
+    membro.nome = nome;
+    membro.progresso = progresso;
+    return membro;
+}
+
+QVariant campo(const db::Result& result, const char* nome) {
+    return result.isEmpty() ? QVariant() : result.value(0, QString::fromLatin1(nome));
+}
+
+JsonOrdenado lido(const QString& texto) {
+    const QByteArray bytes = texto.toUtf8();
+    const JsonOrdenado json =
+        JsonOrdenado::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    return json.is_object() ? json : JsonOrdenado::object();
+}
+
+// The value under `chave` as JSON text; an array when it is missing.
+QString jsonTexto(const JsonOrdenado& resposta, const char* chave) {
+    if (!resposta.contains(chave))
+        return QStringLiteral("[]");
+    return QString::fromStdString(resposta[chave].dump());
+}
+
+QString primeiroValor(const JsonOrdenado& resposta, const char* chave) {
+    if (!resposta.contains(chave))
+        return {};
+    JsonOrdenado valor = resposta[chave];
+    while ((valor.is_array() || valor.is_object()) && !valor.empty())
+        valor = valor.begin().value();
+    if (valor.is_string())
+        return QString::fromStdString(valor.get<std::string>());
+    return valor.is_null() || valor.empty() ? QString() : QString::fromStdString(valor.dump());
+}
+
+} // namespace
+
+struct ViagemTrafegus::Busca {
+    QString nome; // the resource word of the failure
+    QString progresso;
+    QString encontrado;
+    CorLog corEncontrado;
+    QString naoEncontrado;
+    CorLog corNaoEncontrado;
+    QString descricao;
+    QString prefixoFalha;
+    QString valor; // appended to the address
+    QString chave;
+    bool logAntes = false; // the row is written before the answer is tested
+    std::function<void(const QString&)> grava = {};
+    std::function<bool()> cadastra = {};
+};
+
+struct ViagemTrafegus::Cadastro {
+    QString nome;
+    QString progresso;
+    QString sucesso;
+    QString descricao;
+    QString prefixoFalha;
+    std::string entidade;
+    JsonOrdenado objeto;
+    QString chaveId; // the key of the new id in the answer
+    QString chave;
+    bool marcaErro = true;
+    bool logAposResposta = false;
+    bool primeiroErro = false; // the failure line shows the first value under "error"
+    std::function<void(const QString&)> grava = {};
+};
+
+ViagemTrafegus::ViagemTrafegus(MonitoramentoViagens& monitoramento) : m_(monitoramento) {
+    Q_BuscaAjudanteRomaneio =
+        trafegus::Q_BuscaAjudanteRomaneio(m_.database(), m_.vCodigoEmpresa, m_.vSequencialRomaneio);
+}
+
+QVariant ViagemTrafegus::romaneio(const char* nome) const {
+    // Read afresh: the members write the ids it shows.
+    return campo(Q_Romaneio(m_.database(), m_.vCodigoEmpresa, m_.vSequencialRomaneio), nome);
+}
+
+QVariant ViagemTrafegus::ajudante(const char* nome) const {
+    return campo(Q_BuscaAjudanteRomaneio, nome);
+}
+
+QVariant ViagemTrafegus::viagem(const char* nome) const {
+    return campo(Q_InserirViagemTrafegus, nome);
+}
+
+bool ViagemTrafegus::possuiEntregador() const {
+    return ajudante("possui_entregador").toInt() == 1;
+}
+
+QList<QPair<QByteArray, QByteArray>> ViagemTrafegus::cabecalhos(const RecursoIntegracao& recurso) const {
+    // The application code is the API account's setting (its domain field), like Pathfind's operator.
+    if (recurso.operador.isEmpty())
+        return {};
+    return {{QByteArrayLiteral("X-App-Trafegus"), recurso.operador.toUtf8()}};
+}
+
+void ViagemTrafegus::gravaIdFuncionario(const QVariant& idEntidade, const QString& codigo) {
+    m_.database().execute(QStringLiteral("UPDATE norax_rh.funcionario SET id_motorista_trafegus = :codigo "
+                                         "WHERE id_entidade = :id_entidade"),
+                          {{QStringLiteral("codigo"), codigo}, {QStringLiteral("id_entidade"), idEntidade}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search, then register when unknown
+// ---------------------------------------------------------------------------------------------
+
+bool ViagemTrafegus::busca(const Busca& b, const QString& ARecurso, double AIdAPI) {
+    const MembroRest membro = membroDe(b.nome, b.progresso);
+    m_.exibirLog(b.progresso, CorLog::Preto);
+    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    if (!recurso)
+        return false;
+    const QString endereco = recurso->recurso + QString::fromLatin1(http::urlEncode(b.valor));
+    RespostaRest resposta;
+    try {
+        resposta = m_.enviaTexto("GET", endereco, QStringLiteral("{}"), cabecalhos(*recurso));
+        if (!resposta.respondeu)
+            throw std::runtime_error(semRespostaTexto);
+        MonitoramentoViagens::verificarStatusResposta(int(resposta.status));
+        const QString codigo = getCamposJsonString(resposta.texto, QStringLiteral("codigo"));
+        if (b.logAntes) {
+            m_.vMsgRetorno = QStringLiteral("Sucesso");
+            m_.gravarLogIntegracao(ARecurso, 2, b.descricao, resposta.texto, endereco, b.chave,
+                                   int(resposta.status), AIdAPI);
+        }
+        if (!codigo.isEmpty()) {
+            m_.exibirLog(b.encontrado, b.corEncontrado);
+            m_.vMsgRetorno = QStringLiteral("Sucesso");
+            if (!b.logAntes)
+                m_.gravarLogIntegracao(ARecurso, 2, b.descricao, resposta.texto, endereco, b.chave,
+                                       int(resposta.status), AIdAPI);
+            if (b.grava)
+                b.grava(codigo);
+        } else {
+            m_.exibirLog(b.naoEncontrado, b.corNaoEncontrado);
+            b.cadastra();
+        }
+    } catch (const SilentAbort&) {
+        throw; // the registration has told the user and left its own fields
+    } catch (const std::exception&) {
+        m_.vStatusCode = resposta.respondeu ? int(resposta.status) : semResposta;
+        m_.vRecurso = b.nome;
+        m_.vJsonEnvio = endereco;
+        m_.vJsonRetorno = resposta.texto;
+        m_.vIdentificador = b.descricao;
+        m_.vMsgRetorno = QStringLiteral("Falha");
+        m_.exibirLog(b.prefixoFalha + resposta.texto, CorLog::Vermelho);
+        throw;
+    }
+    return true;
+}
+
+bool ViagemTrafegus::cadastra(const Cadastro& c, const QString& ARecurso, double AIdAPI) {
+    const MembroRest membro = membroDe(c.nome, c.progresso);
+    m_.exibirLog(c.progresso, CorLog::Preto);
+    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    if (!recurso)
+        return false;
+    // The service takes one record wrapped in an array under the entity's name.
+    const QString corpo = QString::fromStdString("{\"" + c.entidade + "\":[" + c.objeto.dump() + "]}");
+    const RespostaRest resposta = m_.enviaTexto("POST", recurso->recurso, corpo, cabecalhos(*recurso));
+    m_.vMsgRetorno.clear();
+    const JsonOrdenado answer = lido(resposta.texto);
+    const QString erro = c.primeiroErro ? primeiroValor(answer, "error") : jsonTexto(answer, "error");
+    if (!resposta.respondeu) {
+        m_.vStatusCode = semResposta;
+        m_.vRecurso = c.nome;
+        m_.vJsonEnvio = corpo;
+        m_.vJsonRetorno = resposta.texto;
+        m_.vIdentificador = c.descricao;
+        m_.vMsgRetorno = QStringLiteral("Falha");
+        m_.exibirLog(c.prefixoFalha + resposta.texto, CorLog::Vermelho);
+        Abort();
+    }
+    if (c.logAposResposta)
+        m_.gravarLogIntegracao(ARecurso, 0, c.descricao, resposta.texto, corpo, c.chave, int(resposta.status),
+                               AIdAPI);
+    const QString id = getCamposJsonString(resposta.texto, c.chaveId);
+    if (!id.isEmpty()) {
+        if (c.grava)
+            c.grava(id);
+        m_.exibirLog(c.sucesso, CorLog::Verde);
+        m_.vMsgRetorno = QStringLiteral("Sucesso");
+        if (!c.logAposResposta)
+            m_.gravarLogIntegracao(ARecurso, 0, c.descricao, resposta.texto, corpo, c.chave,
+                                   int(resposta.status), AIdAPI);
+        return true;
+    }
+    m_.exibirLog(QStringLiteral("Falha! ") + erro, CorLog::Vermelho);
+    if (c.marcaErro)
+        m_.vErro = true;
+    m_.vMsgRetorno = QStringLiteral("Falha");
+    m_.gravarLogIntegracao(ARecurso, 0, c.descricao, resposta.texto, corpo, c.chave, semResposta, AIdAPI);
+    return true;
+}
+
+bool ViagemTrafegus::BuscarVeiculoTrafegus(const QString& ARecurso, double AIdAPI) {
+    const QString placa = texto(romaneio("placa_veiculo"));
+    const QVariant veiculo = romaneio("codigo_veiculo");
+    Busca b{QStringLiteral("BuscarVeiculo"),
+            QStringLiteral("Buscando veículo"),
+            QStringLiteral("Veículo encontrado, iniciando atualização do veículo"),
+            CorLog::Verde,
+            QStringLiteral("Veículo não encontrado, iniciando inclusão do veículo"),
+            CorLog::Preto,
+            QStringLiteral("BuscarVeiculo Placa: ") + placa,
+            QStringLiteral("Atenção! Falha na Busca de Veículo - "),
+            placa,
+            texto(veiculo)};
+    b.grava = [this, veiculo](const QString& codigo) {
+        m_.database().execute(
+            QStringLiteral("UPDATE norax_fro.equipamento SET id_integracao_trafegus = :codigo "
+                           "WHERE codigo_equipamento = :codigo_equipamento"),
+            {{QStringLiteral("codigo"), codigo}, {QStringLiteral("codigo_equipamento"), veiculo}});
+    };
+    b.cadastra = [this, AIdAPI] { return EnviarVeiculoTrafegus(QStringLiteral("EnviarVeiculo"), AIdAPI); };
+    return busca(b, ARecurso, AIdAPI);
+}
+
+bool ViagemTrafegus::EnviarVeiculoTrafegus(const QString& ARecurso, double AIdAPI) {
+    const QString placa = texto(romaneio("placa_veiculo"));
+    const QVariant veiculo = romaneio("codigo_veiculo");
+    Cadastro c{QStringLiteral("EnviarVeiculo"),
+               QStringLiteral("Enviando veículo"),
+               QStringLiteral("Veículo enviado com sucesso!"),
+               QStringLiteral("EnviarVeiculo Placa: ") + placa,
+               QStringLiteral("Atenção! Falha no Envio de Veículo - "),
+               "veiculo",
+               JsonOrdenado{{"placa", placa.toStdString()}, {"tipo_veiculo", s(romaneio("tipo_rodado"))}},
+               QStringLiteral("codigo_veiculo"),
+               texto(veiculo)};
+    c.grava = [this, veiculo](const QString& codigo) {
+        m_.database().execute(
+            QStringLiteral("UPDATE norax_fro.equipamento SET id_integracao_trafegus = :codigo "
+                           "WHERE codigo_equipamento = :codigo_equipamento"),
+            {{QStringLiteral("codigo"), codigo}, {QStringLiteral("codigo_equipamento"), veiculo}});
+    };
+    return cadastra(c, ARecurso, AIdAPI);
+}
+
+bool ViagemTrafegus::BuscarMotorista(const QString& ARecurso, double AIdAPI) {
+    const QVariant entidade = romaneio("id_entidade_motorista");
+    Busca b{QStringLiteral("BuscarMotorista"),
+            QStringLiteral("Buscando motorista"),
+            QStringLiteral("Motorista encontrado, iniciando atualização do motorista"),
+            CorLog::Verde,
+            QStringLiteral("Motorista não encontrado, iniciando inclusão do motorista"),
+            CorLog::Preto,
+            QStringLiteral("BuscarMotorista Romaneio: ") + m_.numeroRomaneio(),
+            QStringLiteral("Atenção! Falha na Busca de Motorista - "),
+            texto(romaneio("cpf_cnpj_motorista")),
+            texto(entidade)};
+    b.grava = [this, entidade](const QString& codigo) { gravaIdFuncionario(entidade, codigo); };
+    b.cadastra = [this, AIdAPI] { return EnviarMotorista(QStringLiteral("EnviarMotorista"), AIdAPI); };
+    return busca(b, ARecurso, AIdAPI);
+}
+
+bool ViagemTrafegus::EnviarMotorista(const QString& ARecurso, double AIdAPI) {
+    const QVariant entidade = romaneio("id_entidade_motorista");
+    Cadastro c{
+        QStringLiteral("EnviarMotorista"),
+        QStringLiteral("Enviando Motorista"),
+        QStringLiteral("Motorista enviado com sucesso!"),
+        QStringLiteral("EnviarMotorista Romaneio: ") + m_.numeroRomaneio(),
+        QStringLiteral("Atenção! Falha no Envio do Motorista - "),
+        "motorista",
+        JsonOrdenado{{"cpf_motorista", s(romaneio("cpf_cnpj_motorista"))}, {"nome", s(romaneio("nome"))}},
+        QStringLiteral("codigo_motorista"),
+        texto(entidade)};
+    c.grava = [this, entidade](const QString& codigo) { gravaIdFuncionario(entidade, codigo); };
+    return cadastra(c, ARecurso, AIdAPI);
+}
+
+bool ViagemTrafegus::BuscarAjudante(const QString& ARecurso, double AIdAPI) {
+    const QVariant entidade = ajudante("id_entidade_entregador");
+    Busca b{QStringLiteral("BuscarAjudante"),
+            QStringLiteral("Buscando Ajudante"),
+            QStringLiteral("Ajudante encontrado, iniciando atualização do ajudante"),
+            CorLog::Preto,
+            QStringLiteral("Ajudante não encontrado, iniciando inclusão do ajudante"),
+            CorLog::Verde,
+            QStringLiteral("BuscarAjudante Romaneio:") + m_.numeroRomaneio(),
+            QStringLiteral("Atenção! Falha na Busca do Ajudante - "),
+            texto(ajudante("cpf_cnpj_entregador")),
+            texto(entidade),
+            true};
+    b.grava = [this, entidade](const QString& codigo) { gravaIdFuncionario(entidade, codigo); };
+    b.cadastra = [this, AIdAPI] { return EnviarAjudante(QStringLiteral("EnviarAjudante"), AIdAPI); };
+    return busca(b, ARecurso, AIdAPI);
+}
+
+bool ViagemTrafegus::EnviarAjudante(const QString& ARecurso, double AIdAPI) {
+    const QVariant entidade = ajudante("id_entidade_entregador");
+    Cadastro c{QStringLiteral("EnviarAjudante"),
+               QStringLiteral("Enviando ajudante"),
+               QStringLiteral("Ajudante enviado com sucesso!"),
+               QStringLiteral("EnviarAjudante Romaneio: ") + m_.numeroRomaneio(),
+               QStringLiteral("Atenção! Falha no Envio do Ajudante - "),
+               "ajudante",
+               JsonOrdenado{{"cpf_ajudante", s(ajudante("cpf_cnpj_entregador"))},
+                            {"nome", s(ajudante("entregador_nome"))}},
+               QStringLiteral("codigo_embarcador"),
+               texto(entidade),
+               false,
+               true,
+               true};
+    c.grava = [this, entidade](const QString& codigo) { gravaIdFuncionario(entidade, codigo); };
+    return cadastra(c, ARecurso, AIdAPI);
+}
+
+bool ViagemTrafegus::BuscarTransportador(const QString& ARecurso, double AIdAPI) {
+    Q_InserirViagemTrafegus =
+        trafegus::Q_InserirViagemTrafegus(m_.database(), m_.vCodigoEmpresa, m_.vSequencialRomaneio);
+    Busca b{QStringLiteral("BuscarTransportador"),
+            QStringLiteral("Buscando Transportador"),
+            QStringLiteral("Transportador encontrado"),
+            CorLog::Verde,
+            QStringLiteral("Transportador não encontrado, iniciando inclusão do transportador"),
+            CorLog::Verde,
+            QStringLiteral("BuscarTransportador Romaneio: ") + m_.numeroRomaneio(),
+            QStringLiteral("Atenção! Falha na Busca do Transportador - "),
+            texto(viagem("documento_transportador")),
+            m_.numeroRomaneio()};
+    b.cadastra = [this, AIdAPI] {
+        return EnviarTransportador(QStringLiteral("EnviarTransportador"), AIdAPI);
+    };
+    return busca(b, ARecurso, AIdAPI);
+}
+
+bool ViagemTrafegus::EnviarTransportador(const QString& ARecurso, double AIdAPI) {
+    const std::string razao = s(viagem("razao_social"));
+    Cadastro c{QStringLiteral("EnviarTransportador"),
+               QStringLiteral("Enviando Transportador"),
+               QStringLiteral("Transportador enviado com sucesso!"),
+               QStringLiteral("EnviarTransportador Romaneio: ") + m_.numeroRomaneio(),
+               QStringLiteral("Atenção! Falha no Envio do Transportador - "),
+               "transportador",
+               JsonOrdenado{{"documento_transportador", s(viagem("documento_transportador"))},
+                            {"tipo_pessoa", "pjur"},
+                            {"nome", razao},
+                            {"razao_social", razao}},
+               QStringLiteral("codigo_transportador"),
+               m_.numeroRomaneio()};
+    return cadastra(c, ARecurso, AIdAPI);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The trip
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+JsonOrdenado local(const db::Result& r, int i, bool origem) {
+    auto v = [&](const char* nome) { return r.value(i, QString::fromLatin1(nome)); };
+    JsonOrdenado o;
+    o["vloc_descricao"] = s(v("nome_fantasia"));
+    o["logradouro"] = s(v("endereco"));
+    o["complemento"] = "";
+    o["cep"] = s(v("cep"));
+    o["numero"] = s(v("numero"));
+    o["bairro"] = s(v("bairro"));
+    o["cida_descricao_ibge"] = origem ? s(v("cidade")) : s(v("codigo_municipio_ibge"));
+    o["sigla_estado"] = origem ? s(v("uf")) : s(v("estado"));
+    o["pais"] = "";
+    // Coordinates always with a decimal point, as the delivery places carry them.
+    o["refe_latitude"] = origem ? ponto(v("refe_latitude")) : s(v("latitude"));
+    o["refe_longitude"] = origem ? ponto(v("refe_longitude")) : s(v("longitude"));
+    return o;
+}
+
+} // namespace
+
+bool ViagemTrafegus::InserirViagem(const QString& ARecurso, double AIdAPI) {
+    const MembroRest membro = membroDe(QStringLiteral("enviarViagem"), QStringLiteral("Enviando Viagem"));
+    m_.exibirLog(membro.progresso, CorLog::Preto);
+    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    if (!recurso)
+        return false;
+    db::Database& db = m_.database();
+    const double empresa = m_.vCodigoEmpresa, carga = m_.vSequencialRomaneio;
+    Q_InserirViagemTrafegus = trafegus::Q_InserirViagemTrafegus(db, empresa, carga);
+    if (Q_InserirViagemTrafegus.isEmpty()) {
+        // Without invoices there is no trip for Trafegus to watch.
+        m_.vErro = true;
+        m_.exibirLog(
+            QStringLiteral("Atenção! Romaneio %1 sem notas fiscais (ou cancelado): viagem não enviada.")
+                .arg(m_.numeroRomaneio()),
+            CorLog::Vermelho);
+        return false;
+    }
+    const db::Result veiculos = trafegus::Q_VeiculoTrafegus(db, empresa, carga);
+    const db::Result motoristas = trafegus::Q_MotoristaTrafegus(db, empresa, carga);
+    const db::Result origem = trafegus::Q_OrigemEmpresaTrafegus(db, empresa);
+    const db::Result locais = trafegus::Q_LocalEntregaTrafegus(db, empresa, carga);
+    const db::Result destino = trafegus::Q_ClienteUltimaEntregaTrafegus(db, empresa, carga);
+    const db::Result conhecimentoDestino = trafegus::Q_ConhecimentoUltimaEntregaTrafegus(db, empresa, carga);
+
+    auto conhecimentos = [&](const db::Result& ctes) {
+        JsonOrdenado lista = JsonOrdenado::array();
+        for (int i = 0; i < ctes.rowCount(); ++i) {
+            JsonOrdenado cte;
+            cte["vlco_numero"] = s(ctes.value(i, QStringLiteral("numero_documento")));
+            cte["vlco_valor"] = s(ctes.value(i, QStringLiteral("valor_prestacao_servico_total")));
+            cte["notas_fiscais"] = JsonOrdenado::array();
+            const db::Result notas = trafegus::Q_NFeConhecimentosTrafegus(
+                db, empresa, carga, ctes.value(i, QStringLiteral("id_cte")).toDouble());
+            for (int n = 0; n < notas.rowCount(); ++n)
+                cte["notas_fiscais"].push_back(
+                    {{"vnfi_numero", s(notas.value(n, QStringLiteral("vnfi_numero")))},
+                     {"vnfi_pedido", s(notas.value(n, QStringLiteral("vnfi_pedido")))},
+                     {"vnfi_valor", s(notas.value(n, QStringLiteral("vnfi_valor")))}});
+            lista.push_back(cte);
+        }
+        return lista;
+    };
+
+    JsonOrdenado v;
+    v["viag_codigo_externo"] = s(viagem("viag_codigo_externo"));
+    v["viag_ttra_codigo"] = s(viagem("viag_ttra_codigo"));
+    v["viag_pgpg_codigo"] = s(viagem("viag_pgpg_codigo"));
+    v["documento_transportador"] = s(viagem("documento_transportador"));
+    v["viag_valor_carga"] = ponto(viagem("viag_valor_carga"));
+    v["veiculos"] = JsonOrdenado::array();
+    for (int i = 0; i < veiculos.rowCount(); ++i)
+        v["veiculos"].push_back({{"placa", s(veiculos.value(i, QStringLiteral("placa")))}});
+    v["motoristas"] = JsonOrdenado::array();
+    for (int i = 0; i < motoristas.rowCount(); ++i)
+        v["motoristas"].push_back({{"cpf_moto", s(motoristas.value(i, QStringLiteral("cpf_moto")))}});
+    const QDateTime agora = relogio::agora();
+    v["viag_previsao_inicio"] = OperacoesRavex::iso8601(agora.addSecs(600)).toStdString();
+    v["viag_previsao_fim"] = OperacoesRavex::iso8601(agora.addSecs(24 * 3600)).toStdString();
+    v["coordenadas"] = s(romaneio("polyline_roteirizador"));
+    v["origem"] = origem.isEmpty() ? JsonOrdenado::object() : local(origem, 0, true);
+    v["locais"] = JsonOrdenado::array();
+    for (int i = 0; i < locais.rowCount(); ++i) {
+        JsonOrdenado l = local(locais, i, false);
+        const db::Result ctes = trafegus::Q_ConhecimentosTrafegus(
+            db, empresa, carga, locais.value(i, QStringLiteral("codigo_cliente")).toDouble());
+        if (!ctes.isEmpty())
+            l["conhecimentos"] = conhecimentos(ctes);
+        v["locais"].push_back(l);
+    }
+    JsonOrdenado d = destino.isEmpty() ? JsonOrdenado::object() : local(destino, 0, false);
+    if (!conhecimentoDestino.isEmpty())
+        d["conhecimentos"] = conhecimentos(conhecimentoDestino);
+    v["destino"] = d;
+    const QString corpo = QString::fromStdString(JsonOrdenado{{"viagem", JsonOrdenado::array({v})}}.dump(2));
+
+    const QString descricao = QStringLiteral("InserirViagem Romaneio: ") + m_.numeroRomaneio();
+    RespostaRest resposta;
+    QString mensagem = QStringLiteral("[]");
+    try {
+        resposta = m_.enviaTexto("POST", recurso->recurso, corpo, cabecalhos(*recurso));
+        if (!resposta.respondeu)
+            throw std::runtime_error(semRespostaTexto);
+        const JsonOrdenado answer = lido(resposta.texto);
+        mensagem = jsonTexto(answer, "mensagem");
+        MonitoramentoViagens::verificarStatusResposta(int(resposta.status));
+        const QString codViagem = getCamposJsonString(resposta.texto, QStringLiteral("cod_viagem"));
+        bool numerico = false;
+        codViagem.toDouble(&numerico);
+        if (numerico) {
+            db.execute(
+                QStringLiteral("UPDATE norax_ven.romaneio SET status_monitoramento = 1, "
+                               "id_viagem_trafegus = :cod_viagem WHERE sequencial_romaneio = :romaneio"),
+                {{QStringLiteral("cod_viagem"), codViagem}, {QStringLiteral("romaneio"), carga}});
+            m_.exibirLog(QStringLiteral("Viagem enviado com sucesso!"), CorLog::Verde);
+            m_.vMsgRetorno = QStringLiteral("Sucesso");
+            m_.vViagemFaturada = true;
+            m_.gravarLogIntegracao(ARecurso, 0, descricao, resposta.texto, corpo, m_.numeroRomaneio(),
+                                   int(resposta.status), AIdAPI);
+            return true;
+        }
+        m_.exibirLog(mensagem, CorLog::Vermelho);
+        m_.vErro = true;
+        m_.vMsgRetorno = QStringLiteral("Falha");
+        m_.gravarLogIntegracao(ARecurso, 0, descricao, resposta.texto, corpo, m_.numeroRomaneio(),
+                               semResposta, AIdAPI);
+        return true;
+    } catch (const std::exception&) {
+        m_.vStatusCode = resposta.respondeu ? int(resposta.status) : semResposta;
+        // The resource's own name, so that the action's log row finds it.
+        m_.vRecurso = ARecurso;
+        m_.vJsonEnvio = corpo;
+        m_.vJsonRetorno = resposta.texto;
+        m_.vIdentificador = descricao;
+        m_.vMsgRetorno = QStringLiteral("Falha");
+        m_.exibirLog(QStringLiteral("Atenção! Falha no Envio de Viagem - ") + mensagem, CorLog::Vermelho);
+        throw;
+    }
+}
+
+bool ViagemTrafegus::mudaStatusViagem(bool efetiva, const QString& ARecurso, double AIdAPI) {
+    const MembroRest membro =
+        membroDe(efetiva ? QStringLiteral("efetivarviagem") : QStringLiteral("CancelarViagem"),
+                 efetiva ? QStringLiteral("Efetivando Viagem") : QStringLiteral("CancelarViagem"));
+    const QString descricao =
+        efetiva ? QStringLiteral("Efetivando viagem") : QStringLiteral("Cancelamento viagem");
+    m_.exibirLog(membro.progresso, CorLog::Preto);
+    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    if (!recurso)
+        return false;
+    const QString endereco = MonitoramentoViagens::completaEndereco(
+        recurso->recurso, {{QStringLiteral(":id_viagem"), texto(romaneio("id_viagem_trafegus"))}});
+    const QString corpo = efetiva ? QStringLiteral(R"( {"status_viagem": {"id_novo_status": 1}})")
+                                  : QStringLiteral(R"( {"status_viagem": {"id_novo_status": 2}})");
+    const RespostaRest resposta = m_.enviaTexto("PUT", endereco, corpo, cabecalhos(*recurso));
+    if (!resposta.respondeu) {
+        m_.vStatusCode = semResposta;
+        m_.vRecurso = ARecurso; // the resource's own name, so that the failure's log row finds it
+        m_.vJsonEnvio = corpo;
+        m_.vJsonRetorno = resposta.texto;
+        m_.vIdentificador = descricao + QStringLiteral(" Pendente");
+        m_.vMsgRetorno = QStringLiteral("Falha");
+        if (efetiva) {
+            m_.exibirLog(QStringLiteral("Atenção! Falha na efetivação da viagem - ") + resposta.texto,
+                         CorLog::Vermelho);
+            Abort();
+        }
+        m_.exibirLog(QStringLiteral("Atenção! Falha no cancelamento da viagem - ") + resposta.texto +
+                         QStringLiteral(", verique no console de integração"),
+                     CorLog::Vermelho);
+        m_.gravarLogIntegracao(ARecurso, 1, m_.vIdentificador, resposta.texto, corpo, m_.numeroRomaneio(),
+                               semResposta, AIdAPI);
+        return false;
+    }
+    if (resposta.status == 201) {
+        estado_viagem::grava(m_, efetiva ? 2 : 3);
+        m_.exibirLog(efetiva ? QStringLiteral("Viagem Efetivada com sucesso!")
+                             : QStringLiteral("Viagem Cancelada com sucesso!"),
+                     CorLog::Verde);
+        m_.vMsgRetorno = QStringLiteral("Sucesso");
+    } else {
+        m_.exibirLog(resposta.texto, CorLog::Vermelho);
+        m_.vMsgRetorno = QStringLiteral("Falha");
+    }
+    m_.gravarLogIntegracao(ARecurso, 1, descricao, resposta.texto, corpo, m_.numeroRomaneio(),
+                           int(resposta.status), AIdAPI);
+    return true;
+}
+
+bool ViagemTrafegus::AtualizarViagem(const QString& ARecurso, double AIdAPI) {
+    return mudaStatusViagem(true, ARecurso, AIdAPI);
+}
+
+bool ViagemTrafegus::CancelarViagem(const QString& ARecurso, double AIdAPI) {
+    return mudaStatusViagem(false, ARecurso, AIdAPI);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load actions
+// ---------------------------------------------------------------------------------------------
+
+void Trafegus::OperacaoEnvia(MonitoramentoViagens& m, double AIdAPI) const {
+    std::optional<TravaSessao> trava;
+    if (!estado_viagem::trava(m, trava))
+        return;
+    ViagemTrafegus v(m);
+    // Each step only while the previous one went on and nothing failed on the way.
+    const std::vector<std::function<bool()>> passos = {
+        [&] { return v.BuscarVeiculoTrafegus(QStringLiteral("BuscarVeiculo"), AIdAPI); },
+        [&] { return v.BuscarMotorista(QStringLiteral("BuscarMotorista"), AIdAPI); },
+        [&] { return !v.possuiEntregador() || v.BuscarAjudante(QStringLiteral("BuscarAjudante"), AIdAPI); },
+        [&] { return v.BuscarTransportador(QStringLiteral("BuscarTransportador"), AIdAPI); },
+        [&] { return v.InserirViagem(QStringLiteral("InserirViagem"), AIdAPI); },
+        [&] { return v.AtualizarViagem(QStringLiteral("AtualizarViagem"), AIdAPI); },
+    };
+    for (const auto& passo : passos)
+        if (m.vErro || !passo())
+            return;
+}
+
+void Trafegus::OperacaoResolve(MonitoramentoViagens& m, double AIdAPI) const {
+    std::optional<TravaSessao> trava;
+    if (!estado_viagem::trava(m, trava))
+        return;
+    if (estado_viagem::status(m) == 1)
+        ViagemTrafegus(m).AtualizarViagem(QStringLiteral("AtualizarViagem"), AIdAPI);
+    else
+        // Nothing is pending: say so rather than end without a word.
+        m.exibirLog(QStringLiteral("Viagem já efetivada no Trafegus, nada pendente."), CorLog::Destaque);
+}
+
+void Trafegus::OperacaoCancela(MonitoramentoViagens& m, double AIdAPI) const {
+    std::optional<TravaSessao> trava;
+    if (!estado_viagem::trava(m, trava))
+        return;
+    const int status = estado_viagem::status(m);
+    if (status == 1 || status == 2)
+        ViagemTrafegus(m).CancelarViagem(QStringLiteral("cancelarViagem"), AIdAPI);
+}

@@ -1,0 +1,386 @@
+// The Trafegus load actions: vehicle, driver, assistant and carrier searched and registered, the trip
+// document inserted and made effective ("Envia"), retried ("Resolve") and cancelled ("Cancela"),
+// against a Trafegus on 127.0.0.1 that takes basic authentication and its application header.
+#include "monitoring/ravex_fixture.h"
+#include "platform/workstation_clock.h"
+#include "support/fake_http_server.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <map>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// "Basic " + base64("trf.user:trf-s3nh4")
+const char* const autorizacao = "Basic dHJmLnVzZXI6dHJmLXMzbmg0";
+
+// Company 3 monitors at Trafegus (API 30, application code 415). Load 800: vehicle RTB 2C34, driver
+// José (entity 950), assistant Márcio (entity 951), carrier Transportes Serra; order 30001 to client
+// 2001 loaded first, order 30002 to client 2003 shipped to 2002 at its delivery place in Rio, loaded
+// second. One invoice each; an authorised transport document covers the second.
+class ViagemTrafegusTest : public DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        relogio::substitui([] { return QDateTime(QDate(2026, 12, 15), QTime(8, 0)); });
+        auto responde = [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string chamada = req.method + " " + req.path;
+            {
+                std::lock_guard trava(mutex);
+                recebidas.push_back({chamada, req.body, req.get_header_value("Authorization"),
+                                     req.get_header_value("X-App-Trafegus")});
+            }
+            const auto it = respostas.find(chamada);
+            if (it == respostas.end()) {
+                res.status = 404;
+                return;
+            }
+            res.status = it->second.first;
+            res.set_content(it->second.second, "application/json");
+        };
+        trafegus.server().Get(R"(/.*)", responde);
+        trafegus.server().Post(R"(/.*)", responde);
+        trafegus.server().Put(R"(/.*)", responde);
+        trafegus.start();
+        respostas = {
+            {"GET /veiculo/RTB2C34", {200, R"({"veiculo":[]})"}},
+            {"POST /veiculo", {200, R"({"codigo_veiculo":"7701","error":[]})"}},
+            {"GET /motorista/123.456.789-09", {200, R"({"motorista":[{"codigo":8801,"nome":"JOSE"}]})"}},
+            {"GET /ajudante/987.654.321-00", {200, "{}"}},
+            {"POST /ajudante", {200, R"({"codigo_embarcador":"8802"})"}},
+            {"GET /transportador/11.222.333/0001-44", {200, R"({"transportador":[{"codigo":"61"}]})"}},
+            {"POST /viagem", {200, R"({"cod_viagem":445566,"mensagem":["Viagem incluída"]})"}},
+            {"PUT /viagem/445566/status", {201, R"({"status":"ok"})"}},
+        };
+
+        db.executeScript(QStringLiteral(R"SQL(
+INSERT INTO norax_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc, endereco, numero, bairro, cidade, uf, cep)
+VALUES (3, 'Laticínios Serra Ltda', 'Laticínios Serra', '33.444.555/0001-66', 'Rodovia BR-040, km 12', 'S/N',
+        'Distrito Industrial', 'Contagem', 'MG', '32000-000');
+INSERT INTO norax_ven.parametros (codigo_empresa, layout_exportacao_dados, layout_integracao, id_api_carga_trafegus,
+                                  codigo_pgr_padrao)
+VALUES (3, 1, 'T', 30, '777');
+INSERT INTO norax_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure)
+VALUES (1, 30, 'Authenticate', '/'),
+       (2, 30, 'BuscarVeiculo', '/veiculo/'), (3, 30, 'EnviarVeiculo', '/veiculo'),
+       (4, 30, 'BuscarMotorista', '/motorista/'), (5, 30, 'EnviarMotorista', '/motorista'),
+       (6, 30, 'BuscarAjudante', '/ajudante/'), (7, 30, 'EnviarAjudante', '/ajudante'),
+       (8, 30, 'BuscarTransportador', '/transportador/'), (9, 30, 'EnviarTransportador', '/transportador'),
+       (10, 30, 'InserirViagem', '/viagem'),
+       (11, 30, 'AtualizarViagem', '/viagem/:id_viagem/status'),
+       (12, 30, 'cancelarViagem', '/viagem/:id_viagem/status');
+INSERT INTO norax_fin.cidade (codigo_municipio_ibge, descricao, uf)
+VALUES (3106200, 'Belo Horizonte', 'MG'), (3304557, 'Rio de Janeiro', 'RJ');
+INSERT INTO norax_fin.cliente
+    (codigo_cliente, razao_social, nome_fantazia, cgc, endereco, numero, bairro, cidade, uf, cep, latitude, longitude)
+VALUES
+    (2001, 'Panificação São João Ltda', 'PANIFICAÇÃO SÃO JOÃO', '12.345.678/0001-90', '  Rua das Flores ', '100',
+     'Centro', 'Belo Horizonte', 'MG', '30110-000', -19.9191234567, -43.9386),
+    (2002, 'Mercado Boa Vista Ltda', 'MERCADO BOA VISTA', '98.765.432/0001-10', 'Rua Qualquer', '1',
+     'Centro', 'Niterói', 'RJ', '24000-000', -22.9, -43.1),
+    (2003, 'Rede Boa Vista S.A.', 'REDE BOA VISTA', '55.666.777/0001-88', 'Rua Sede', '2',
+     'Centro', 'São Paulo', 'SP', '01000-000', -23.5, -46.6),
+    (2099, 'Laticínios Serra Ltda', 'SERRA', '33.444.555/0001-66', NULL, NULL, NULL, 'Contagem', 'MG', NULL,
+     -19.91, -44.05);
+INSERT INTO norax_fin.local_entrega
+    (sequencial_local_entrega, codigo_cliente, endereco, numero, bairro, cidade, uf, cep, latitude, longitude)
+VALUES (5, 2002, 'Avenida Presidente Juscelino Kubitschek de Oliveira', '12345', 'Jardim Botânico',
+        'Rio de Janeiro', 'RJ', '22460-030', -22.9668, -43.2245);
+INSERT INTO norax_ven.entidade (id_entidade, cpf_cnpj) VALUES (950, '123.456.789-09'), (951, '987.654.321-00');
+INSERT INTO norax_rh.funcionario (codigo_funcionario, nome, id_entidade)
+VALUES (900, 'José Antônio Lima', 950), (901, 'Márcio Souza', 951);
+INSERT INTO norax_ven.transportadora (sequencial_transportadora, razao_social, cgc)
+VALUES (60, 'Transportes Serra Ltda', '11.222.333/0001-44');
+INSERT INTO norax_fro.equipamento (codigo_equipamento, numero_placa, uf_placa, tipo_rodado)
+VALUES (5, 'RTB 2C34', 'MG', '03');
+INSERT INTO norax_ven.romaneio (sequencial_romaneio, codigo_empresa, codigo_veiculo, codigo_motorista,
+                                codigo_entregador, sequencial_transportadora, polyline_roteirizador)
+VALUES (800, 3, 5, 900, 901, 60, 'fr}tBxk`fG??');
+INSERT INTO norax_ven.pedido
+    (sequencial_pedido, codigo_empresa, codigo_cliente, codigo_cliente_remessa, sequencial_local_entrega,
+     sequencial_romaneio, ordem_carregamento)
+VALUES (30001, 3, 2001, NULL, NULL, 800, 1), (30002, 3, 2003, 2002, 5, 800, 2);
+INSERT INTO norax_mat.nota_saida (sequencial_nota_saida, codigo_empresa, sequencial_pedido, numero_documento, uf,
+                                  uf_dest, valor_total)
+VALUES (7001, 3, 30001, 5001, 'MG', 'MG', 1500.25), (7002, 3, 30002, 5002, 'MG', 'RJ', 499.70);
+INSERT INTO norax_fis.cte (id_cte, codigo_empresa, numero_documento, situacao, valor_prestacao_servico_total)
+VALUES (91, 3, 8001, 'A', 350.50), (92, 3, 8002, 'C', 90);
+INSERT INTO norax_fis.cte_viagem (id_cte_viagem, id_cte, sequencial_romaneio) VALUES (93, 91, 800), (94, 92, 800);
+INSERT INTO norax_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, sequencial_pedido, sequencial_nota_saida)
+VALUES (95, 93, 30002, 7002), (96, 94, 30001, 7001);
+)SQL"));
+        insere(db, QStringLiteral("norax_mat.integracao_api"),
+               {{QStringLiteral("id_integracao_api"), 30},
+                {QStringLiteral("nome"), QStringLiteral("Trafegus Serra")},
+                {QStringLiteral("dominio"), QStringLiteral("415")},
+                {QStringLiteral("usuario"), QStringLiteral("trf.user")},
+                {QStringLiteral("senha"), QStringLiteral("trf-s3nh4")},
+                {QStringLiteral("url"), trafegus.url()}});
+        monitoramento = std::make_unique<MonitoramentoViagens>(db, log);
+        monitoramento->vCodigoEmpresa = 3;
+        monitoramento->vSequencialRomaneio = 800;
+        monitoramento->FormShow();
+    }
+    void TearDown() override {
+        relogio::substitui({});
+        DatabaseTest::TearDown();
+    }
+
+    struct Chamada {
+        std::string chamada, corpo, autorizacao, aplicacao;
+    };
+    std::vector<Chamada> chamadas() {
+        std::lock_guard trava(mutex);
+        return recebidas;
+    }
+    std::vector<std::string> caminhos() {
+        std::vector<std::string> c;
+        for (const auto& r : chamadas())
+            c.push_back(r.chamada);
+        return c;
+    }
+    std::string corpo(const std::string& chamada) {
+        for (const auto& r : chamadas())
+            if (r.chamada == chamada)
+                return r.corpo;
+        ADD_FAILURE() << "sem " << chamada;
+        return {};
+    }
+    QString estado() {
+        return db
+            .query(QStringLiteral(R"(
+SELECT concat_ws('|', r.status_monitoramento, COALESCE(r.id_viagem_trafegus::text, '-'),
+       (SELECT COALESCE(id_integracao_trafegus::text, '-') FROM norax_fro.equipamento WHERE codigo_equipamento = 5),
+       (SELECT string_agg(COALESCE(id_motorista_trafegus::text, '-'), ',' ORDER BY codigo_funcionario)
+          FROM norax_rh.funcionario))
+  FROM norax_ven.romaneio r WHERE r.sequencial_romaneio = 800)"))
+            .value(0, 0)
+            .toString();
+    }
+    db::Result logIntegracao() {
+        return db.query(QStringLiteral(R"(
+SELECT l.identificador, l.chave, l.situacao, l.mensagem_retorno, r.nome_recurso
+  FROM norax_mat.integracao_log l
+  JOIN norax_mat.integracao_recurso r ON r.id_integracao_recurso = l.id_integracao_recurso
+ ORDER BY l.id_integracao_log)"));
+    }
+    void status(int s) {
+        db.execute(QStringLiteral(
+                       "UPDATE norax_ven.romaneio SET status_monitoramento = %1, id_viagem_trafegus = 445566")
+                       .arg(s));
+    }
+
+    std::mutex mutex;
+    std::vector<Chamada> recebidas;
+    std::map<std::string, std::pair<int, std::string>> respostas;
+    FakeHttpServer trafegus;
+    LogGravado log;
+    ScriptedInteraction interacao;
+    std::unique_ptr<MonitoramentoViagens> monitoramento;
+};
+
+TEST_F(ViagemTrafegusTest, EnviaRegistersWhatTrafegusLacksThenInsertsTheTripAndMakesItEffective) {
+    monitoramento->btn_EnviaClick();
+
+    EXPECT_EQ(caminhos(), (std::vector<std::string>{
+                              "GET /veiculo/RTB2C34",
+                              "POST /veiculo",
+                              "GET /motorista/123.456.789-09",
+                              "GET /ajudante/987.654.321-00",
+                              "POST /ajudante",
+                              "GET /transportador/11.222.333/0001-44",
+                              "POST /viagem",
+                              "PUT /viagem/445566/status",
+                          }));
+    for (const Chamada& c : chamadas()) {
+        EXPECT_EQ(c.autorizacao, autorizacao) << c.chamada;
+        EXPECT_EQ(c.aplicacao, "415") << c.chamada;
+    }
+    EXPECT_EQ(corpo("POST /veiculo"), R"({"veiculo":[{"placa":"RTB2C34","tipo_veiculo":"2"}]})");
+    EXPECT_EQ(corpo("POST /ajudante"),
+              R"({"ajudante":[{"cpf_ajudante":"987.654.321-00","nome":"Márcio Souza"}]})");
+    EXPECT_EQ(corpo("PUT /viagem/445566/status"), R"( {"status_viagem": {"id_novo_status": 1}})");
+    // Effective trip 445566; vehicle 7701; driver 8801 found, assistant 8802 registered.
+    EXPECT_EQ(estado(), QStringLiteral("2|445566|7701|8801,8802"));
+
+    const std::string texto = corpo("POST /viagem");
+    EXPECT_NE(texto.find("\n  "), std::string::npos) << "indented";
+    const Json esperado = Json::parse(R"({"viagem":[{
+        "viag_codigo_externo":"800","viag_ttra_codigo":"2","viag_pgpg_codigo":"777",
+        "documento_transportador":"11.222.333/0001-44","viag_valor_carga":"1999.95",
+        "veiculos":[{"placa":"RTB 2C34"}],
+        "motoristas":[{"cpf_moto":"123.456.789-09"}],
+        "viag_previsao_inicio":"2026-12-15T08:10:00.000Z","viag_previsao_fim":"2026-12-16T08:00:00.000Z",
+        "coordenadas":"fr}tBxk`fG??",
+        "origem":{"vloc_descricao":"Laticínios Serra","logradouro":"Rodovia BR-040, km 12","complemento":"",
+                  "cep":"32000-000","numero":"S/N","bairro":"Distrito Industrial","cida_descricao_ibge":"Contagem",
+                  "sigla_estado":"MG","pais":"","refe_latitude":"-19.91","refe_longitude":"-44.05"},
+        "locais":[
+          {"vloc_descricao":"PANIFICACAO SAO JOAO","logradouro":"Rua das Flores,100","complemento":"",
+           "cep":"30110000","numero":"100","bairro":"Centro","cida_descricao_ibge":"3106200","sigla_estado":"MG",
+           "pais":"","refe_latitude":"-19.919123","refe_longitude":"-43.9386"},
+          {"vloc_descricao":"MERCADO BOA VISTA","logradouro":"Avenida Presidente Juscelino Kubitschek de O,12345",
+           "complemento":"","cep":"22460030","numero":"12345","bairro":"Jardim Botânico",
+           "cida_descricao_ibge":"3304557","sigla_estado":"RJ","pais":"","refe_latitude":"-22.9668",
+           "refe_longitude":"-43.2245",
+           "conhecimentos":[{"vlco_numero":"8001","vlco_valor":"350,5",
+                             "notas_fiscais":[{"vnfi_numero":"5002","vnfi_pedido":"30002","vnfi_valor":"499,7"}]}]}],
+        "destino":{"vloc_descricao":"PANIFICACAO SAO JOAO","logradouro":"Rua das Flores,100","complemento":"",
+           "cep":"30110000","numero":"100","bairro":"Centro","cida_descricao_ibge":"3106200","sigla_estado":"MG",
+           "pais":"","refe_latitude":"-19.919123","refe_longitude":"-43.9386",
+           "conhecimentos":[{"vlco_numero":"8001","vlco_valor":"350,5",
+                             "notas_fiscais":[{"vnfi_numero":"5002","vnfi_pedido":"30002","vnfi_valor":"499,7"}]}]}
+    }]})");
+    EXPECT_EQ(Json::parse(texto), esperado) << texto;
+
+    EXPECT_EQ(log.textos(CorLog::Verde),
+              (QStringList{QStringLiteral("Veículo enviado com sucesso!"),
+                           QStringLiteral("Motorista encontrado, iniciando atualização do motorista"),
+                           QStringLiteral("Ajudante não encontrado, iniciando inclusão do ajudante"),
+                           QStringLiteral("Ajudante enviado com sucesso!"),
+                           QStringLiteral("Transportador encontrado"),
+                           QStringLiteral("Viagem enviado com sucesso!"),
+                           QStringLiteral("Viagem Efetivada com sucesso!")}));
+    const db::Result linhas = logIntegracao();
+    QStringList identificadores;
+    for (int i = 0; i < linhas.rowCount(); ++i)
+        identificadores << linhas.value(i, "identificador").toString() + u'|' +
+                               linhas.value(i, "mensagem_retorno").toString();
+    EXPECT_EQ(identificadores, (QStringList{
+                                   QStringLiteral("EnviarVeiculo Placa: RTB2C34 INCLUSÃO|Sucesso"),
+                                   QStringLiteral("BuscarMotorista Romaneio: 800 CONSULTA|Sucesso"),
+                                   QStringLiteral("BuscarAjudante Romaneio:800 CONSULTA|Sucesso"),
+                                   QStringLiteral("EnviarAjudante Romaneio: 800 INCLUSÃO|"),
+                                   QStringLiteral("BuscarTransportador Romaneio: 800 CONSULTA|Sucesso"),
+                                   QStringLiteral("InserirViagem Romaneio: 800 INCLUSÃO|Sucesso"),
+                                   QStringLiteral("Efetivando viagem ALTERAÇÃO|Sucesso"),
+                               }));
+}
+
+TEST_F(ViagemTrafegusTest, ALoadWithoutAssistantOrAuthorisedDocumentSkipsThemAndFindsTheDriverAgain) {
+    db.execute(QStringLiteral("UPDATE norax_ven.romaneio SET codigo_entregador = NULL"));
+    db.execute(QStringLiteral("UPDATE norax_fis.cte SET situacao = 'C'"));
+    db.execute(QStringLiteral(
+        "UPDATE norax_rh.funcionario SET id_motorista_trafegus = 1 WHERE codigo_funcionario = 900"));
+
+    monitoramento->btn_EnviaClick();
+
+    const std::vector<std::string> c = caminhos();
+    EXPECT_EQ(
+        std::count_if(c.begin(), c.end(), [](const std::string& s) { return s.find("ajudante") != s.npos; }),
+        0);
+    const Json viagem = Json::parse(corpo("POST /viagem"))["viagem"][0];
+    EXPECT_FALSE(viagem["destino"].contains("conhecimentos"));
+    EXPECT_FALSE(viagem["locais"][0].contains("conhecimentos"));
+    EXPECT_FALSE(viagem["locais"][1].contains("conhecimentos"));
+    // The search rewrites the driver's id with the one Trafegus knows.
+    EXPECT_EQ(estado(), QStringLiteral("2|445566|7701|8801,-"));
+}
+
+TEST_F(ViagemTrafegusTest, AnInsertionWithoutTripCodeLeavesTheLoadUnsentAndDoesNotMakeAnythingEffective) {
+    respostas["POST /viagem"] = {200, R"({"mensagem":["Placa sem rastreador"]})"};
+
+    monitoramento->btn_EnviaClick();
+
+    EXPECT_EQ(caminhos().back(), "POST /viagem");
+    EXPECT_EQ(estado().section(u'|', 0, 1), QStringLiteral("0|-"));
+    EXPECT_EQ(log.textos(CorLog::Vermelho), QStringList{QStringLiteral(R"(["Placa sem rastreador"])")});
+    const db::Result linhas = logIntegracao();
+    const int ultima = linhas.rowCount() - 1;
+    EXPECT_EQ(linhas.value(ultima, "identificador").toString(),
+              QStringLiteral("InserirViagem Romaneio: 800 INCLUSÃO"));
+    EXPECT_EQ(linhas.value(ultima, "situacao").toString(), QStringLiteral("Integração Pendente (Falha)"));
+    EXPECT_EQ(linhas.value(ultima, "mensagem_retorno").toString(), QStringLiteral("Falha"));
+}
+
+TEST_F(ViagemTrafegusTest, AFailedSearchOrRefusedRegistrationEndsTheSendBeforeTheTrip) {
+    struct Caso {
+        const char* nome;
+        std::string chamada;
+        std::pair<int, std::string> resposta;
+        QString ultimaLinha;
+        std::string ultimaChamada;
+    };
+    const std::vector<Caso> casos = {
+        {"busca proibida",
+         "GET /veiculo/RTB2C34",
+         {403, "{}"},
+         QStringLiteral("Falha de Comunicação, verifique as regras de Acesso a Internet"),
+         "GET /veiculo/RTB2C34"},
+        {"cadastro recusado",
+         "POST /veiculo",
+         {422, R"({"error":["placa inválida"]})"},
+         QStringLiteral(R"(Falha! ["placa inválida"])"),
+         "POST /veiculo"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const auto original = respostas[caso.chamada];
+        respostas[caso.chamada] = caso.resposta;
+        {
+            std::lock_guard trava(mutex);
+            recebidas.clear();
+        }
+        log.linhas.clear();
+
+        monitoramento->btn_EnviaClick();
+
+        respostas[caso.chamada] = original;
+        EXPECT_EQ(caminhos().back(), caso.ultimaChamada);
+        EXPECT_EQ(log.textos(CorLog::Vermelho).last(), caso.ultimaLinha);
+        EXPECT_EQ(estado().section(u'|', 0, 1), QStringLiteral("0|-"));
+    }
+}
+
+TEST_F(ViagemTrafegusTest, ResolveMakesAScheduledTripEffectiveAndCancelaCancelsIt) {
+    respostas["PUT /viagem/445566/status"] = {200, R"({"erro":"aguarde"})"};
+    monitoramento->btn_EnviaClick();
+    EXPECT_EQ(estado().section(u'|', 0, 1), QStringLiteral("1|445566"));
+    EXPECT_EQ(log.textos(CorLog::Vermelho), QStringList{QStringLiteral(R"({"erro":"aguarde"})")});
+
+    respostas["PUT /viagem/445566/status"] = {201, "{}"};
+    monitoramento->btnCorrigeClick();
+    EXPECT_EQ(estado().section(u'|', 0, 0), QStringLiteral("2"));
+
+    const size_t antes = chamadas().size();
+    monitoramento->btnCorrigeClick();
+    EXPECT_EQ(chamadas().size(), antes) << "an effective trip has nothing to retry";
+    EXPECT_EQ(log.linhas.back().first, QStringLiteral("Viagem já efetivada no Trafegus, nada pendente."));
+
+    monitoramento->btnCancelaClick();
+    EXPECT_EQ(chamadas().back().corpo, R"( {"status_viagem": {"id_novo_status": 2}})");
+    EXPECT_EQ(estado().section(u'|', 0, 0), QStringLiteral("3"));
+    EXPECT_EQ(log.textos(CorLog::Verde).last(), QStringLiteral("Viagem Cancelada com sucesso!"));
+}
+
+TEST_F(ViagemTrafegusTest, ASearchThatFindsTwoVehiclesTakesTheFirstAndRegistersNothing) {
+    respostas["GET /veiculo/RTB2C34"] = {200, R"({"veiculo":[{"codigo":"7001"},{"codigo":"7002"}]})"};
+
+    monitoramento->btn_EnviaClick();
+
+    const std::vector<std::string> c = caminhos();
+    EXPECT_EQ(std::count(c.begin(), c.end(), "POST /veiculo"), 0);
+    EXPECT_EQ(estado(), QStringLiteral("2|445566|7001|8801,8802"));
+}
+
+TEST_F(ViagemTrafegusTest, AnUnreachableTrafegusLeavesAScheduledTripToResolveLater) {
+    status(1);
+    trafegus.stop();
+
+    monitoramento->btnCorrigeClick();
+
+    EXPECT_EQ(estado().section(u'|', 0, 1), QStringLiteral("1|445566"));
+    EXPECT_EQ(log.textos(CorLog::Vermelho),
+              QStringList{QStringLiteral("Atenção! Falha na efetivação da viagem - ")});
+    const db::Result linhas = logIntegracao();
+    ASSERT_EQ(linhas.rowCount(), 1);
+    EXPECT_EQ(linhas.value(0, "identificador").toString(),
+              QStringLiteral("Efetivando viagem Pendente INCLUSÃO"));
+    EXPECT_EQ(linhas.value(0, "nome_recurso").toString(), QStringLiteral("AtualizarViagem"));
+    EXPECT_EQ(linhas.value(0, "situacao").toString(), QStringLiteral("Integração Pendente (Falha)"));
+}
+
+} // namespace
