@@ -1,78 +1,40 @@
 // The HTTP client against a real server on 127.0.0.1 that records what it receives.
 #include "platform/http_client.h"
+#include "support/fake_http_server.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 namespace {
 
-struct Recebido {
-    std::string method, path, body;
-    httplib::Headers headers;
-    httplib::Params params;
-};
-
-class ServidorGravador {
+// The answers each test reads back; the fake records what it receives.
+class ServidorGravador : public FakeHttpServer {
 public:
     ServidorGravador() {
-        auto grava = [this](const httplib::Request& req) {
-            std::lock_guard lock(mutex_);
-            recebidos_.push_back({req.method, req.path, req.body, req.headers, req.params});
-        };
-        server_.Post("/eco", [grava](const httplib::Request& req, httplib::Response& res) {
-            grava(req);
+        post("/eco", [](const httplib::Request&, httplib::Response& res) {
             res.status = 201;
             res.set_header("X-Id", "77");
             res.set_content(R"({"id":77})", "application/json");
         });
-        server_.Get("/consulta", [grava](const httplib::Request& req, httplib::Response& res) {
-            grava(req);
-            res.set_content("<ok/>", "text/xml");
-        });
-        server_.Get("/desvio", [grava](const httplib::Request& req, httplib::Response& res) {
-            grava(req);
+        get("/consulta",
+            [](const httplib::Request&, httplib::Response& res) { res.set_content("<ok/>", "text/xml"); });
+        get("/desvio", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("http://127.0.0.1:1/outro");
         });
-        server_.Get("/lento", [grava](const httplib::Request& req, httplib::Response& res) {
-            grava(req);
+        get("/lento", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::seconds(3));
             res.set_content("tarde", "text/plain");
         });
-        server_.Get("/falha", [](const httplib::Request&, httplib::Response& res) {
+        get("/falha", [](const httplib::Request&, httplib::Response& res) {
             res.status = 503;
             res.set_content("fora do ar", "text/plain");
         });
-        porta_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        start();
     }
-    ~ServidorGravador() {
-        server_.stop();
-        thread_.join();
-    }
-    QString url(const char* caminho) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(porta_).arg(caminho);
-    }
-    std::vector<Recebido> recebidos() {
-        std::lock_guard lock(mutex_);
-        return recebidos_;
-    }
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-    int porta_ = 0;
-    std::mutex mutex_;
-    std::vector<Recebido> recebidos_;
+    std::vector<Request> recebidos() const { return requests(); }
 };
-
-std::string cabecalho(const Recebido& r, const char* nome) {
-    auto it = r.headers.find(nome);
-    return it == r.headers.end() ? std::string("(ausente)") : it->second;
-}
 
 TEST(HttpClient, SendsMethodBodyAndHeadersAndReadsTheAnswer) {
     ServidorGravador servidor;
@@ -93,9 +55,9 @@ TEST(HttpClient, SendsMethodBodyAndHeadersAndReadsTheAnswer) {
     ASSERT_EQ(recebidos.size(), 1u);
     EXPECT_EQ(recebidos[0].method, "POST");
     EXPECT_EQ(recebidos[0].body, R"({"nome":"Água"})");
-    EXPECT_EQ(cabecalho(recebidos[0], "Content-Type"), "application/json");
-    EXPECT_EQ(cabecalho(recebidos[0], "Authorization"), "Bearer tok-123");
-    EXPECT_EQ(cabecalho(recebidos[0], "X-Empresa"), "2");
+    EXPECT_EQ(recebidos[0].header("Content-Type"), "application/json");
+    EXPECT_EQ(recebidos[0].header("Authorization"), "Bearer tok-123");
+    EXPECT_EQ(recebidos[0].header("X-Empresa"), "2");
 }
 
 TEST(HttpClient, BasicAuthenticationGoesInTheHeaderAndQueryValuesAreEncoded) {
@@ -112,10 +74,10 @@ TEST(HttpClient, BasicAuthenticationGoesInTheHeaderAndQueryValuesAreEncoded) {
     ASSERT_EQ(recebidos.size(), 1u);
     EXPECT_EQ(recebidos[0].method, "GET");
     // base64("gerente:s3nh@")
-    EXPECT_EQ(cabecalho(recebidos[0], "Authorization"), "Basic Z2VyZW50ZTpzM25oQA==");
+    EXPECT_EQ(recebidos[0].header("Authorization"), "Basic Z2VyZW50ZTpzM25oQA==");
     ASSERT_EQ(recebidos[0].params.size(), 2u);
-    EXPECT_EQ(recebidos[0].params.find("cnpj")->second, "12&34#5");
-    EXPECT_EQ(recebidos[0].params.find("grupo")->second, "São Paulo/1");
+    EXPECT_EQ(recebidos[0].param("cnpj"), "12&34#5");
+    EXPECT_EQ(recebidos[0].param("grupo"), "São Paulo/1");
 }
 
 TEST(HttpClient, ARedirectIsReturnedNotFollowedAndAnErrorStatusIsAnAnswer) {

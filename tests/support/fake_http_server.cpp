@@ -16,11 +16,11 @@ FakeHttpServer::FakeHttpServer() {
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0)
         throw std::runtime_error("fake server: no free port on 127.0.0.1");
-    // Before any route: requests served by routes mounted on server() directly are recorded too.
-    server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+    // After the route ran (the body has been read by then) and before the answer is written, so a
+    // request is on record when its client sees the answer; routes mounted on server() count too.
+    server_.set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         std::lock_guard lock(mutex_);
         requests_.push_back({req.method, req.path, req.target, req.body, req.headers, req.params});
-        return httplib::Server::HandlerResponse::Unhandled;
     });
 }
 
