@@ -17,7 +17,6 @@
 #include <cstdio>
 
 const char* const usoRetornosCargaInicial =
-    "\n"
     "  retornos detalhes ID                        os romaneios e pedidos do retorno\n"
     "  retornos desfazer ID                        desfaz o retorno (saída 1 quando recusado)\n"
     "  retornos arquivo ID --saida CAMINHO         grava o arquivo de retorno armazenado\n"

@@ -10,8 +10,7 @@ const char* const usoMonitoramento =
     "  monitoramento enviar|resolver|cancelar --romaneio N\n"
     "                                              \"Envia\", \"Resolve\" ou \"Cancela\" da viagem do "
     "romaneio\n"
-    "  monitoramento cancelar-rotas --retorno ID   \"Cancelar Rotas\" do retorno na Ravex\n"
-    "  importar (layout 4, sem arquivo)            obtém as rotas da Ravex como romaneios\n";
+    "  monitoramento cancelar-rotas --retorno ID   \"Cancelar Rotas\" do retorno na Ravex\n";
 
 namespace {
 

@@ -38,12 +38,22 @@ const char* const usage =
     "pendentes\n"
     "  importar [--arquivo CAMINHO]                executa \"&Processar Retorno\": com esse arquivo "
     "(PathFind,\n"
-    "                                              Roadnet) ou com as rotas do período no serviço Visilog\n"
-    "  retornos                                    a lista \"Roteirizados\"\n"
+    "                                              Roadnet) ou, sem arquivo, com as rotas do período no\n"
+    "                                              serviço Visilog ou as rotas calculadas pela Ravex\n"
+    "  retornos                                    a lista \"Roteirizados\"\n";
+
+const char* const rodapeUso =
     "\n"
     "  --banco: string de conexão da libpq; sem ela valem as variáveis PG* do ambiente.\n"
     "  Saída: 0 concluído; 1 a ação terminou com erro; 2 uso incorreto; 3 importação recusada por\n"
     "  inconsistências.\n";
+
+void imprimeUso(FILE* saida) {
+    std::fputs(usage, saida);
+    std::fputs(usoRetornosCargaInicial, saida);
+    std::fputs(usoMonitoramento, saida);
+    std::fputs(rodapeUso, saida);
+}
 
 struct Opcoes {
     QString banco;
@@ -385,11 +395,11 @@ private:
                            .arg(nomeDoLayout(layout())));
             return Falhou;
         case RetornoImportado::FaltaArquivo:
-            std::fprintf(stderr, "roteirizacao: importar: o layout %s %s\n\n%s",
+            std::fprintf(stderr, "roteirizacao: importar: o layout %s %s\n\n",
                          nomeDoLayout(layout()).toUtf8().constData(),
                          layout() == 2 ? "importa do serviço Visilog, sem --arquivo"
-                                       : "precisa de --arquivo CAMINHO",
-                         usage);
+                                       : "precisa de --arquivo CAMINHO");
+            imprimeUso(stderr);
             return UsoIncorreto;
         case RetornoImportado::Falhou:
             break;
@@ -412,17 +422,15 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
-        std::fputs(usage, stdout);
-        std::fputs(usoRetornosCargaInicial, stdout);
-        std::fputs(usoMonitoramento, stdout);
+        imprimeUso(stdout);
         return Feito;
     }
     Opcoes opcoes;
     try {
         opcoes = leOpcoes(args);
     } catch (const ErroDeUso& erro) {
-        std::fprintf(stderr, "roteirizacao: %s\n\n%s%s", erro.texto.toUtf8().constData(), usage,
-                     usoRetornosCargaInicial);
+        std::fprintf(stderr, "roteirizacao: %s\n\n", erro.texto.toUtf8().constData());
+        imprimeUso(stderr);
         return UsoIncorreto;
     }
     TerminalInteraction interacao;
