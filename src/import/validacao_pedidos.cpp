@@ -4,6 +4,8 @@
 #include "host/database_helpers.h"
 #include "platform/format_settings.h"
 
+#include <unordered_set>
+
 namespace {
 
 const QString SequenciaInconsistencia = QStringLiteral("NORAX_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON");
@@ -59,17 +61,24 @@ void ValidacaoPedidos::carregaPedidos(const QList<double>& pedidos, double codig
     empresaCarregada_ = codigo_empresa;
     if (pedidos.isEmpty())
         return;
+    // Repeated orders are dropped here, not by a DISTINCT in the query: the planner sizes a DISTINCT
+    // at 200 rows whatever the list holds, and with that guess it probed the orders' key one by one
+    // and spilled the de-duplication to disk, three times slower on 100,000 orders than joining the
+    // list it can count.
     QVariantList numeros;
     numeros.reserve(pedidos.size());
+    std::unordered_set<double> vistos;
+    vistos.reserve(pedidos.size());
     for (const double pedido : pedidos)
-        numeros.append(pedido);
+        if (vistos.insert(pedido).second)
+            numeros.append(pedido);
     // The same reads as the three checks: the order of the company, the existing load it is on, its
     // status.
     const db::Result linhas = database_.query(
         QStringLiteral(
             "SELECT U.PEDIDO, P.SEQUENCIAL_PEDIDO IS NOT NULL AS DA_EMPRESA, R.SEQUENCIAL_ROMANEIO,\n"
             "       coalesce(P.SITUACAO IN ('C','R'), false) AS CANCELADO\n"
-            "  FROM (SELECT DISTINCT PEDIDO FROM unnest(CAST(:PEDIDOS AS NUMERIC[])) AS N(PEDIDO)) U\n"
+            "  FROM unnest(CAST(:PEDIDOS AS NUMERIC[])) AS U(PEDIDO)\n"
             "  LEFT JOIN NORAX_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = U.PEDIDO\n"
             "                              AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
             "  LEFT JOIN NORAX_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO"),
