@@ -3,6 +3,7 @@
 #include "host/clausula_in.h"
 #include "host/database_helpers.h"
 #include "import/arquivo_retorno.h"
+#include "import/conclusao_importacao.h"
 #include "import/despesa_pedagio.h"
 #include "import/progresso_importacao.h"
 #include "import/registros_retorno.h"
@@ -145,17 +146,7 @@ double ImportacaoPathFind::importa(const QString& caminho, int codigo_empresa, L
                                "dados! Favor verique."));
             return 0;
         }
-        // After the commit, each step on its own: a failure keeps what came before it.
-        {
-            TransacaoImportacao arquivo(database_);
-            gravaArquivoRetorno(database_, importacao.idRetorno, conteudo);
-            arquivo.confirma();
-        }
-        {
-            TransacaoImportacao ajuste(database_);
-            validacao_.AjustaOrdemPedidos();
-            ajuste.confirma();
-        }
+        concluiImportacaoArquivo(database_, validacao_, importacao.idRetorno, conteudo);
         mostraInformacao(QStringLiteral("Arquivo importado com sucesso!"));
         return importacao.idRetorno;
     } catch (const std::exception& erro) {
