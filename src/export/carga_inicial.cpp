@@ -77,7 +77,7 @@ SELECT X.*
                SELECT TRIM(TRANSLATE(A.ENDERECO, 'ÇÃÕ', 'CAO')) AS RUA,
                       COALESCE(TRIM(A.NUMERO), '') AS NUMERO
                ) E
-         WHERE UPPER(NULLIF(TRIM(A.UF), '')) <> 'EX'
+         WHERE UPPER(NULLIF(A.UF, '')) <> 'EX'
            AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA
            AND P.SITUACAO <> 'C'
            AND date_trunc('day', CASE WHEN PAR.ROTEIRIZAR_PEDIDOS_FILTRO = 'F' THEN P.DATA_FATURAMENTO

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace cadastro {
@@ -126,7 +127,7 @@ QString primeiroBlocoInfCad(const QString& texto) {
     return texto.mid(inicio, fim + fechaInfCad.size() - inicio);
 }
 
-void preencheCadastro(db::Database& database, const QString& texto, TXMLCadastro& resposta) {
+void leCadastro(const QString& texto, TXMLCadastro& resposta) {
     const QString bloco = primeiroBlocoInfCad(texto);
     auto valor = [&bloco](const char* tag) { return GetValueTag(QString::fromLatin1(tag), bloco); };
     auto nome = [&valor](const char* tag) { return decodificaEntidadesHtml(valor(tag)); };
@@ -146,23 +147,39 @@ void preencheCadastro(db::Database& database, const QString& texto, TXMLCadastro
     resposta.Cidade.clear();
     if (bloco.contains(QStringLiteral("<xMun>")))
         resposta.Cidade = nome("xMun");
-    if ((resposta.Cidade.isEmpty() || resposta.Cidade == QStringLiteral("-")) &&
-        bloco.contains(QStringLiteral("<cMun>"))) {
-        resposta.Cidade.clear();
-        bool numero = false;
-        const qlonglong codigo = valor("cMun").trimmed().toLongLong(&numero);
-        if (numero) {
-            const db::Result cidade =
-                database.query(QStringLiteral("select descricao from norax_fin.cidade "
-                                              "where codigo_municipio_ibge = :cMun and uf = :UF"),
-                               {{QStringLiteral("cMun"), codigo}, {QStringLiteral("UF"), resposta.UF}});
-            if (!cidade.isEmpty())
-                resposta.Cidade = cidade.value(0, QStringLiteral("descricao")).toString();
-        }
-    }
     resposta.CEP = SoNumeros(valor("CEP"));
     resposta.RegimeApuracao = valor("xRegApur");
     resposta.CNAE = valor("CNAE");
+}
+
+void completaCidade(db::Database& database, const QString& texto, TXMLCadastro& resposta) {
+    if (!(resposta.Cidade.isEmpty() || resposta.Cidade == QStringLiteral("-")))
+        return;
+    const QString bloco = primeiroBlocoInfCad(texto);
+    if (!bloco.contains(QStringLiteral("<cMun>")))
+        return;
+    resposta.Cidade.clear();
+    bool numero = false;
+    const qlonglong codigo = GetValueTag(QStringLiteral("cMun"), bloco).trimmed().toLongLong(&numero);
+    if (!numero)
+        return;
+    // Inside the host's transaction a failed look-up must not spoil the writes that follow.
+    std::optional<db::Savepoint> pontoSalvo;
+    if (database.inTransaction())
+        pontoSalvo.emplace(database);
+    const db::Result cidade = database.query(
+        QStringLiteral(
+            "select descricao from norax_fin.cidade where codigo_municipio_ibge = :cMun and uf = :UF"),
+        {{QStringLiteral("cMun"), codigo}, {QStringLiteral("UF"), resposta.UF}});
+    if (pontoSalvo)
+        pontoSalvo->release();
+    if (!cidade.isEmpty())
+        resposta.Cidade = cidade.value(0, QStringLiteral("descricao")).toString();
+}
+
+void preencheCadastro(db::Database& database, const QString& texto, TXMLCadastro& resposta) {
+    leCadastro(texto, resposta);
+    completaCidade(database, texto, resposta);
 }
 
 void ConsultaCadastroManager(db::Database& database, const QString& documento, const QString& uf,
@@ -195,9 +212,10 @@ void ConsultaCadastroManager(db::Database& database, const QString& documento, c
             resposta.MotivoRetorno = semPalavrasDeErro(resposta.XML);
             return;
         }
-        preencheCadastro(database, resposta.XML, resposta);
+        // The situations first: a city that cannot be looked up must not turn the answer into none.
         resposta.SituacaoRetorno = GetValueTag(QStringLiteral("cStat"), resposta.XML);
         resposta.MotivoRetorno = GetValueTag(QStringLiteral("xMotivo"), resposta.XML);
+        preencheCadastro(database, resposta.XML, resposta);
     } catch (const std::exception& erro) {
         resposta.MotivoRetorno = QString::fromUtf8(erro.what());
     }

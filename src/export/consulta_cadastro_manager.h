@@ -20,8 +20,13 @@ void ConsultaCadastroManager(db::Database& database, const QString& documento, c
 
 // The registration fields of the first infCad block of `texto` (names decoded, the city looked up
 // by its IBGE code when the answer gives none, CEP reduced to digits). cStat and xMotivo are not
-// touched.
+// touched. The look-up comes last: when it fails, every other field is already filled.
 void preencheCadastro(db::Database& database, const QString& texto, TXMLCadastro& resposta);
+// The same fields but a city the answer does not name, without the database.
+void leCadastro(const QString& texto, TXMLCadastro& resposta);
+// The city by its IBGE code and the registration's UF, when `resposta` (read by leCadastro from
+// `texto`) has none or "-".
+void completaCidade(db::Database& database, const QString& texto, TXMLCadastro& resposta);
 
 // The first "<infCad>...</infCad>" of the text; empty when there is none.
 QString primeiroBlocoInfCad(const QString& texto);

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -98,6 +99,11 @@ void ConsultaClienteSefaz::consultaPedido(const db::Result& pedidos, int linha,
     }
 
     try {
+        // Inside the host's transaction a failing order takes back only its own work: the
+        // transaction stays usable for the next order and for the export that follows.
+        std::optional<db::Savepoint> doPedido;
+        if (database_.inTransaction())
+            doPedido.emplace(database_);
         const QString cnpj = campoTexto(pedidos, linha, "CGC");
         const int resultado = sefaz_.ConsultaCNPJ(cnpj, campoTexto(pedidos, linha, "UF"),
                                                   campoNumero(pedidos, linha, "CODIGO_EMPRESA"));
@@ -114,6 +120,8 @@ void ConsultaClienteSefaz::consultaPedido(const db::Result& pedidos, int linha,
             atualizaSituacaoSintegra(QStringLiteral("H"), pedido);
         }
         transacao.commit();
+        if (doPedido)
+            doPedido->release();
         if (resultado == 0)
             adicionaResultado(cliente, QStringLiteral("HABILITADO"), QStringLiteral("Green"),
                               QStringLiteral("NÃO"), pedido);

@@ -3,6 +3,7 @@
 #include "export/resposta_cadastro_texto.h"
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -50,7 +51,14 @@ int ConsultaSefaz::ConsultaCNPJ(const QString& cnpj, const QString& uf, double c
     progresso(QStringLiteral("Manager eDoc Consultando Sefaz"));
     TXMLCadastro resposta;
     try {
+        // Inside the host's transaction a settings or cache read that fails must not spoil the
+        // writes that follow.
+        std::optional<db::Savepoint> pontoSalvo;
+        if (database_.inTransaction())
+            pontoSalvo.emplace(database_);
         cadastro::ConsultaCadastroManager(database_, _Documento, uf, resposta, tempoLimiteMs);
+        if (pontoSalvo)
+            pontoSalvo->release();
         XMLCadastro.XML = resposta.XML;
         XMLCadastro.SituacaoRetorno = resposta.SituacaoRetorno;
         XMLCadastro.MotivoRetorno = resposta.MotivoRetorno;
@@ -88,23 +96,38 @@ int ConsultaSefaz::resultadoVariosCadastros(const QString& cnpj) {
 
     // An answer without any registration block leaves the outcome undecided (-1).
     int resultado = _Resultado;
-    QString texto = XMLCadastro.XML;
+    // One pass over the answer: `inicio`, the next "<infCad>", is searched again only once the walk
+    // has passed it, so a long run of closing tags does not rescan the rest for each.
+    const QString& texto = XMLCadastro.XML;
+    qsizetype posicao = 0;
+    qsizetype inicio = texto.indexOf(abreInfCad);
     qsizetype fim = -1;
+    TXMLCadastro registro;
+    QString decisivo;
     do {
-        const qsizetype inicio = texto.indexOf(abreInfCad);
-        fim = texto.indexOf(fechaInfCad);
-        const QString bloco =
-            (inicio >= 0 && fim > inicio) ? texto.mid(inicio, fim + fechaInfCad.size() - inicio) : QString();
-        if (bloco.contains(abreInfCad)) {
-            TXMLCadastro registro;
-            cadastro::preencheCadastro(database_, bloco, registro);
-            copiaCadastro(registro, XMLCadastro);
-            resultado = XMLCadastro.SituacaoCadastro == QStringLiteral("1") ? 0 : 1;
-            if (XMLCadastro.IE == inscricaoCliente || resultado == 0)
+        if (inicio >= 0 && inicio < posicao)
+            inicio = texto.indexOf(abreInfCad, posicao);
+        fim = texto.indexOf(fechaInfCad, posicao);
+        if (inicio >= 0 && fim > inicio) {
+            decisivo = texto.mid(inicio, fim + fechaInfCad.size() - inicio);
+            cadastro::leCadastro(decisivo, registro);
+            resultado = registro.SituacaoCadastro == QStringLiteral("1") ? 0 : 1;
+            if (registro.IE == inscricaoCliente || resultado == 0)
                 break;
         }
         if (fim >= 0)
-            texto.remove(0, fim + fechaInfCad.size());
-    } while (!texto.isEmpty() && fim >= 0);
+            posicao = fim + fechaInfCad.size();
+    } while (posicao < texto.size() && fim >= 0);
+
+    if (!decisivo.isEmpty()) {
+        copiaCadastro(registro, XMLCadastro);
+        // Only the block that decided has its city looked up; the outcome stands without it.
+        try {
+            cadastro::completaCidade(database_, decisivo, registro);
+            XMLCadastro.Cidade = registro.Cidade;
+        } catch (const std::exception& erro) {
+            XMLCadastro.MotivoRetorno = QString::fromUtf8(erro.what());
+        }
+    }
     return resultado;
 }

@@ -33,6 +33,9 @@ const QHash<QString, char32_t>& entidades() {
     return tabela;
 }
 
+// How far after its '&' the ';' of a reference may be.
+constexpr qsizetype comprimentoMaximoReferencia = 12;
+
 // The character of the reference between '&' and ';', or 0 when it names none.
 char32_t caractere(QStringView nome) {
     if (nome.startsWith(u'#')) {
@@ -80,9 +83,11 @@ QString decodificaEntidadesHtml(const QString& texto) {
     while (i < texto.size()) {
         const QChar c = texto[i];
         if (c == u'&') {
-            const qsizetype fim = texto.indexOf(u';', i + 1);
-            // References are short; a lone '&' in a name is kept.
-            if (fim > i + 1 && fim - i <= 12) {
+            // References are short: the ';' is looked for only that far, so that a long run of lone
+            // '&' is read once. A lone '&' in a name is kept.
+            const qsizetype fim =
+                QStringView(texto).mid(i + 1, comprimentoMaximoReferencia).indexOf(u';') + i + 1;
+            if (fim > i + 1) {
                 if (const char32_t u = caractere(QStringView(texto).mid(i + 1, fim - i - 1))) {
                     saida.append(QString::fromUcs4(&u, 1));
                     i = fim + 1;

@@ -194,6 +194,31 @@ TEST_F(CargaInicialTest, ClientsOfABillingCompanyComeByBillingDate) {
     EXPECT_EQ(clientes.value(0, QStringLiteral("CODIGO_CLIENTE")).toInt(), 104);
 }
 
+// Only an empty state is no state: blanks are a value, kept as the order export keeps them.
+TEST_F(CargaInicialTest, ClientsAreLeftOutForAForeignOrEmptyStateOnly) {
+    db.executeScript(QStringLiteral(R"(
+INSERT INTO norax_fin.cliente (codigo_cliente, razao_social, endereco, numero, cidade, uf, situacao) VALUES
+    (201, 'UF EM BRANCO', 'RUA 1', '1', 'SANTOS', '  ', 'A'),
+    (202, 'UF DE UM BRANCO', 'RUA 2', '2', 'SANTOS', ' ', 'A'),
+    (203, 'UF MINUSCULA', 'RUA 3', '3', 'MONTEVIDEU', 'ex', 'A'),
+    (204, 'UF VAZIA', 'RUA 4', '4', 'SANTOS', '', 'A'),
+    (205, 'UF NULA', 'RUA 5', '5', 'SANTOS', NULL, 'A');
+INSERT INTO norax_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, situacao, data_emissao) VALUES
+    (201, 1, 201, 'L', '2026-12-05'), (202, 1, 202, 'L', '2026-12-05'), (203, 1, 203, 'L', '2026-12-05'),
+    (204, 1, 204, 'L', '2026-12-05'), (205, 1, 205, 'L', '2026-12-05');
+)"));
+    parametros(3);
+    const db::Result clientes =
+        carga_inicial::abreCargaClientes(db, 1, QDate(2026, 12, 1), QDate(2026, 12, 10));
+    QStringList novos;
+    for (int r = 0; r < clientes.rowCount(); ++r)
+        if (clientes.value(r, QStringLiteral("CODIGO_CLIENTE")).toInt() > 200)
+            novos << clientes.value(r, QStringLiteral("CODIGO_CLIENTE")).toString() + u'[' +
+                         clientes.value(r, QStringLiteral("ESTADO")).toString() + u']';
+    novos.sort();
+    EXPECT_EQ(novos, (QStringList{QStringLiteral("201[  ]"), QStringLiteral("202[ ]")}));
+}
+
 TEST_F(CargaInicialTest, StopsBeforeWritingAnything) {
     const struct {
         const char* nome;

@@ -336,4 +336,13 @@ TEST(RespostaCadastroTexto, TagsDigitsAndCharacterReferences) {
         EXPECT_EQ(decodificaEntidadesHtml(QString::fromUtf8(c.entrada)), c.saida) << c.entrada;
 }
 
+// A long run of lone '&' (an answer may hold any text) is read once: the references around it are
+// still decoded and the '&' kept.
+TEST(RespostaCadastroTexto, ManyLoneAmpersandsKeepTheReferencesAroundThem) {
+    const QString muitos(160000, u'&');
+    EXPECT_EQ(decodificaEntidadesHtml(QStringLiteral("&lt;") + muitos + QStringLiteral("&amp;x&#231;")),
+              QStringLiteral("<") + muitos + QStringLiteral("&xç"));
+    EXPECT_EQ(decodificaEntidadesHtml(muitos + QStringLiteral(" fim;")), muitos + QStringLiteral(" fim;"));
+}
+
 } // namespace

@@ -91,6 +91,8 @@ protected:
         return linhas;
     }
 
+    void escritaQueFalha(bool transacaoDoHost);
+
     NfeManagerFalso manager;
     ConsultaSefaz sefaz{db};
     ConsultaClienteSefaz verificacao{db, sefaz};
@@ -214,14 +216,15 @@ TEST_F(ConsultaClienteSefazTest, TheSameClientAndStateIsAskedOnceThenAnsweredFro
               2);
 }
 
-TEST_F(ConsultaClienteSefazTest, AFailedWriteShowsAnErrorRowKeepsTheTickAndTheCheckGoesOn) {
+// The block history refuses client 55; client 66 is not enabled either. `transacaoDoHost`: the
+// check runs inside a transaction the host opened.
+void ConsultaClienteSefazTest::escritaQueFalha(bool transacaoDoHost) {
     Cadastro inativo;
     inativo.cSit = QStringLiteral("0");
     const QString bloqueado =
         resposta(QStringLiteral("111"), QStringLiteral("Consulta cadastro com uma ocorrência"), {inativo});
     manager.responde(QStringLiteral("22.222.222/0001-22"), {200, bloqueado});
     manager.responde(QStringLiteral("44.444.444/0001-44"), {200, bloqueado});
-    // The block history refuses client 55.
     db.executeScript(QStringLiteral(R"SQL(
 create function recusa_55() returns trigger language plpgsql as $$
 begin
@@ -232,6 +235,8 @@ create trigger recusa_55 before insert on norax_fin.historico_bloqueio_cliente
     for each row execute function recusa_55();)SQL"));
     db::Result linhas = pendentes(
         {{401, 55, QStringLiteral("22.222.222/0001-22")}, {402, 66, QStringLiteral("44.444.444/0001-44")}});
+    if (transacaoDoHost)
+        db.begin();
 
     EXPECT_EQ(consulta(linhas), QList<int>{1});
 
@@ -239,6 +244,8 @@ create trigger recusa_55 before insert on norax_fin.historico_bloqueio_cliente
               (QStringList{QStringLiteral("401|      55-ACME|***ERRO NA CONSULTA A SEFAZ***|NÃO|Red"),
                            QStringLiteral("402|      66-ACME|BLOQUEADO|SIM|Red")}));
     EXPECT_EQ(linhas.value(0, QStringLiteral("SELECIONADO")).toInt(), 1);
+    if (transacaoDoHost)
+        db.commit();
     // Nothing of the failed order stays half-written.
     EXPECT_EQ(situacao(401), QStringLiteral("-"));
     EXPECT_EQ(escalar(db, QStringLiteral(
@@ -246,6 +253,40 @@ create trigger recusa_55 before insert on norax_fin.historico_bloqueio_cliente
                   .toInt(),
               0);
     EXPECT_EQ(situacao(402), QStringLiteral("B"));
+    EXPECT_EQ(escalar(db, QStringLiteral(
+                              "select count(*) from norax_fin.ocorrencia_cliente where codigo_cliente = 66"))
+                  .toInt(),
+              1);
+}
+
+TEST_F(ConsultaClienteSefazTest, AFailedWriteShowsAnErrorRowKeepsTheTickAndTheCheckGoesOn) {
+    escritaQueFalha(false);
+}
+
+TEST_F(ConsultaClienteSefazTest, InTheHostsTransactionAFailedWriteTakesBackOnlyItsOwnOrder) {
+    escritaQueFalha(true);
+}
+
+// In the host's transaction too, a city that cannot be looked up neither releases an inactive client
+// nor spoils the writes that follow.
+TEST_F(ConsultaClienteSefazTest, AnInactiveClientIsBlockedWhenItsCityCannotBeLookedUp) {
+    Cadastro inativo;
+    inativo.cSit = QStringLiteral("0");
+    inativo.xMun = std::nullopt;
+    manager.responde(QStringLiteral("22.222.222/0001-22"),
+                     {200, resposta(QStringLiteral("111"),
+                                    QStringLiteral("Consulta cadastro com uma ocorrência"), {inativo})});
+    db.execute(QStringLiteral("alter table norax_fin.cidade rename to cidade_fora"));
+    db::Result linhas = pendentes({{601, 55, QStringLiteral("22.222.222/0001-22")}});
+    db.begin();
+
+    EXPECT_EQ(consulta(linhas), QList<int>{0});
+
+    EXPECT_EQ(resultados(), QStringList{QStringLiteral("601|      55-ACME|BLOQUEADO|SIM|Red")});
+    db.commit();
+    EXPECT_EQ(situacao(601), QStringLiteral("B"));
+    EXPECT_EQ(
+        escalar(db, QStringLiteral("select count(*) from norax_fin.historico_bloqueio_cliente")).toInt(), 1);
 }
 
 TEST_F(ConsultaClienteSefazTest, NothingToCheckWithoutATickedOrderOfACheckedCategory) {

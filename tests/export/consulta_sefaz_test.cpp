@@ -141,4 +141,104 @@ TEST_F(ConsultaSefazTest, ADatabaseFailureOfTheQueryIsAFailedConnection) {
     EXPECT_TRUE(sefaz.XMLCadastro.SituacaoRetorno.isEmpty());
 }
 
+TEST_F(ConsultaSefazTest, ADatabaseFailureOfTheQueryLeavesTheHostsTransactionUsable) {
+    db.execute(QStringLiteral("alter table norax_nfe.parametros rename to parametros_fora"));
+    db.begin();
+    EXPECT_EQ(sefaz.ConsultaCNPJ(QStringLiteral("1"), QStringLiteral("SP"), 1), -1);
+    EXPECT_EQ(progresso.last(), QStringLiteral("Conexão com eDoc falhou"));
+    EXPECT_EQ(escalar(db, QStringLiteral("select count(*) from norax_fin.cliente")).toInt(), 1);
+    db.commit();
+}
+
+// The registration's situation is known before its city is looked up: a failing look-up leaves the
+// city empty, never the situation.
+TEST_F(ConsultaSefazTest, TheSituationStandsWhenTheCityCannotBeLookedUp) {
+    db.execute(QStringLiteral("alter table norax_fin.cidade rename to cidade_fora"));
+    auto semCidade = [](const QString& ie, const QString& cSit, const QString& nome) {
+        Cadastro c = registro(ie, cSit, nome);
+        c.xMun = std::nullopt;
+        return c;
+    };
+    const struct {
+        const char* nome;
+        QString cStat;
+        QList<Cadastro> blocos;
+        int resultado;
+        QString nomeLido;
+    } casos[] = {
+        {"um cadastro, inativo",
+         QStringLiteral("111"),
+         {semCidade(QStringLiteral("244556778119"), QStringLiteral("0"), QStringLiteral("INATIVA"))},
+         1,
+         QStringLiteral("INATIVA")},
+        {"um cadastro, ativo",
+         QStringLiteral("111"),
+         {semCidade(QStringLiteral("244556778119"), QStringLiteral("1"), QStringLiteral("ATIVA"))},
+         0,
+         QStringLiteral("ATIVA")},
+        {"vários, o do cliente inativo",
+         QStringLiteral("112"),
+         {semCidade(QStringLiteral("111111111111"), QStringLiteral("0"), QStringLiteral("FILIAL")),
+          semCidade(QStringLiteral("244556778119"), QStringLiteral("0"), QStringLiteral("MATRIZ"))},
+         1,
+         QStringLiteral("MATRIZ")},
+    };
+    const QString documento = QStringLiteral("19.283.746/0001-55");
+    for (const auto& caso : casos) {
+        db.execute(QStringLiteral("delete from norax.cache_cadastro"));
+        manager.responde(documento, {200, resposta(caso.cStat, QStringLiteral("Consulta"), caso.blocos)});
+        EXPECT_EQ(sefaz.ConsultaCNPJ(documento, QStringLiteral("SP"), 1), caso.resultado) << caso.nome;
+        EXPECT_EQ(sefaz.XMLCadastro.SituacaoRetorno, caso.cStat) << caso.nome;
+        EXPECT_EQ(sefaz.XMLCadastro.Nome, caso.nomeLido) << caso.nome;
+        EXPECT_EQ(sefaz.XMLCadastro.CEP, QStringLiteral("01011-100")) << caso.nome;
+        EXPECT_TRUE(sefaz.XMLCadastro.Cidade.isEmpty()) << caso.nome;
+    }
+}
+
+// However many registrations the answer lists, only the one that decides has its city looked up
+// (besides the first, which the query reads as any answer's).
+TEST_F(ConsultaSefazTest, SeveralRegistrationsLookUpOneCityWhateverTheirNumber) {
+    insere(db, QStringLiteral("norax_fin.cidade"),
+           {{QStringLiteral("codigo_municipio_ibge"), 3550308},
+            {QStringLiteral("descricao"), QStringLiteral("São Paulo")},
+            {QStringLiteral("uf"), QStringLiteral("SP")}});
+    QList<Cadastro> blocos;
+    for (int i = 0; i < 1000; ++i) {
+        Cadastro c = registro(QStringLiteral("9%1").arg(i, 11, 10, QLatin1Char('0')), QStringLiteral("0"),
+                              QStringLiteral("FILIAL %1").arg(i));
+        c.xMun = std::nullopt;
+        c.cMun = QString::number(4000000 + i);
+        blocos << c;
+    }
+    blocos.last().cMun = QStringLiteral("3550308");
+    const QString documento = QStringLiteral("19.283.746/0001-55");
+    manager.responde(documento, {200, resposta(QStringLiteral("112"),
+                                               QStringLiteral("Consulta cadastro com mais de uma "
+                                                              "ocorrência"),
+                                               blocos)});
+    // The scans of the city table are counted within one transaction.
+    db.begin();
+    EXPECT_EQ(sefaz.ConsultaCNPJ(documento, QStringLiteral("SP"), 1), 1);
+    EXPECT_EQ(sefaz.XMLCadastro.Nome, QStringLiteral("FILIAL 999"));
+    EXPECT_EQ(sefaz.XMLCadastro.Cidade, QStringLiteral("São Paulo"));
+    EXPECT_EQ(
+        escalar(db, QStringLiteral("select seq_scan + coalesce(idx_scan, 0) from pg_stat_xact_user_tables "
+                                   "where schemaname = 'norax_fin' and relname = 'cidade'"))
+            .toInt(),
+        2);
+    db.commit();
+}
+
+// Closing tags without an opening one are passed over, however many.
+TEST_F(ConsultaSefazTest, ClosingTagsWithoutARegistrationArePassedOver) {
+    const QString documento = QStringLiteral("19.283.746/0001-55");
+    QString xml =
+        resposta(QStringLiteral("112"), QStringLiteral("Consulta"),
+                 {registro(QStringLiteral("244556778119"), QStringLiteral("1"), QStringLiteral("MATRIZ"))});
+    xml.insert(xml.indexOf(QStringLiteral("<infCad>")), QStringLiteral("</infCad>").repeated(10000));
+    manager.responde(documento, {200, xml});
+    EXPECT_EQ(sefaz.ConsultaCNPJ(documento, QStringLiteral("SP"), 1), 0);
+    EXPECT_EQ(sefaz.XMLCadastro.Nome, QStringLiteral("MATRIZ"));
+}
+
 } // namespace

@@ -729,4 +729,22 @@ TEST_F(LayoutGradeTest, NoFolderNothingTickedAndNoAnswerForTheFileLayouts) {
     EXPECT_EQ(escalar(db, QStringLiteral("SELECT count(*) FROM norax_ven.cliente_integracao")).toInt(), 0);
 }
 
+// A character outside the 16-bit range is one byte of the file ("?"), as every other character: it
+// takes one place of its field, whether the field is filled or cut.
+TEST_F(LayoutRoteirizadorGenericoTest, ACharacterOutsideTheSixteenBitRangeTakesOnePlaceOfItsField) {
+    lista.setValue(1, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("\U0001D538\U0001D539 Comércio"));
+    lista.setValue(1, QStringLiteral("CIDADE"), QStringLiteral("\U0001D538") + QString(30, u'X'));
+    marca({1});
+    ScriptedInteraction interacao;
+    ExportacaoRemessa exportacao(db, progresso, parametros);
+
+    EXPECT_TRUE(exportacao.geraArquivosRemessa({lista, {0, 1, 2, 3}}));
+
+    const std::string cli = conteudo(arquivo(QStringLiteral("CLI")));
+    EXPECT_EQ(cli, esq(15, "77") + dir(60, "?? Com\xE9rcio") + dir(50, "RUA DIREITA, 123456789012345678") +
+                       "?" + std::string(29, 'X') + dir(20, "S\xE3o Paulo") + esq(10, "11010000") +
+                       esq(20, "") + esq(20, "") + "\r\n");
+    EXPECT_EQ(comprimentosLinhas(cli), QList<int>{225});
+}
+
 } // namespace

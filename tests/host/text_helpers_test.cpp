@@ -17,6 +17,12 @@ TEST(TextHelpers, PaddingFillsThenKeepsTheLeftmostCharacters) {
         {QStringLiteral("AB"), 4, u' ', QStringLiteral("  AB"), QStringLiteral("AB  ")},
         {QString(), 3, u' ', QStringLiteral("   "), QStringLiteral("   ")},
         {QStringLiteral("ÁÇ"), 2, u' ', QStringLiteral("ÁÇ"), QStringLiteral("ÁÇ")},
+        // A character outside the 16-bit range is one character, never cut in half.
+        {QStringLiteral("\U0001D538B"), 3, u' ', QStringLiteral(" \U0001D538B"),
+         QStringLiteral("\U0001D538B ")},
+        {QStringLiteral("A\U0001D538BC"), 2, u' ', QStringLiteral("A\U0001D538"),
+         QStringLiteral("A\U0001D538")},
+        {QStringLiteral("AB\U0001D538"), 2, u' ', QStringLiteral("AB"), QStringLiteral("AB")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PreencheEsquerda(c.text, c.size, c.fill), c.left) << c.text.toStdString();
