@@ -71,18 +71,20 @@ int processaRetornoRavexTerminal(db::Database& database, double empresa) {
     monitoramento.vCodigoEmpresa = int(empresa);
     monitoramento.FormShow();
     monitoramento.btnProcessaRetornoClick();
+    // The loads created stay, whatever came after them: they are printed first.
+    for (double romaneio : monitoramento.vRomaneiosCriados)
+        imprime(formato::texto(QVariant(romaneio)));
     if (!monitoramento.vPedidosRecusados.isEmpty()) {
         imprime(QStringLiteral("Pedido\tPlaca\tMensagem"));
         for (const PedidoRecusado& recusado : monitoramento.vPedidosRecusados)
             imprime(QStringLiteral("%1\t%2\t%3")
                         .arg(formato::texto(QVariant(recusado.pedido)), recusado.placa, recusado.motivo));
-        std::fflush(stdout);
-        return 3;
     }
-    if (monitoramento.houveFalha() || monitoramento.vErro)
-        return 1;
-    for (double romaneio : monitoramento.vRomaneiosCriados)
-        imprime(formato::texto(QVariant(romaneio)));
     std::fflush(stdout);
-    return 0;
+    // A failure after the refusals outweighs them: the retrieval did not end.
+    if (monitoramento.acaoInterrompida() || monitoramento.vErro)
+        return 1;
+    if (!monitoramento.vPedidosRecusados.isEmpty())
+        return 3;
+    return monitoramento.houveFalha() ? 1 : 0;
 }

@@ -3,10 +3,13 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -20,9 +23,17 @@ struct Estado {
     std::set<std::string> tokens;
     std::map<std::string, long> proximoId;
     std::map<std::string, long> cidades;
-    std::vector<std::string> pedidosSemRota; // order numbers received, not yet routed
-    std::vector<std::string> placas;         // vehicles received
+    // Order numbers received, not yet routed, with the moment each came.
+    std::vector<std::pair<std::string, std::time_t>> pedidosSemRota;
+    std::vector<std::string> placas; // vehicles received
     std::map<long, std::vector<std::string>> rotas;
+    // The routes made, each dated by its first order: a window asked again gets them again.
+    struct Rota {
+        long id;
+        std::time_t momento;
+        nlohmann::ordered_json json;
+    };
+    std::vector<Rota> rotasFeitas;
     std::map<std::string, long> viagens; // trips by their identificador
     std::mt19937_64 sorteio{std::random_device{}()};
 };
@@ -52,6 +63,21 @@ std::string digitos(const std::string& texto) {
         if (c >= '0' && c <= '9')
             d += c;
     return d;
+}
+
+// "yyyy-MM-ddTHH:mm:ss.zzzZ" read as the local time it holds.
+std::optional<std::time_t> momentoLocal(const std::string& texto) {
+    std::tm tm{};
+    if (std::sscanf(texto.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+                    &tm.tm_hour, &tm.tm_min, &tm.tm_sec) != 6)
+        return std::nullopt;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    tm.tm_isdst = -1;
+    const std::time_t momento = std::mktime(&tm);
+    if (momento == std::time_t(-1))
+        return std::nullopt;
+    return momento;
 }
 
 // The last segment of a path, decoded.
@@ -102,21 +128,21 @@ void monta(httplib::Server& servidor, const std::shared_ptr<Estado>& estado) {
     servidor.Post("/api/v1/ponto-referencia", cadastro("ponto", 20000));
     servidor.Post("/api/v1/produto", cadastro("produto", 30000));
     // Orders and vehicles are remembered: the routes are made of them.
-    servidor.Post("/api/v1/pedido",
-                  [autorizado, novoId, estado](const httplib::Request& req, httplib::Response& res) {
-                      if (!autorizado(req, res))
-                          return;
-                      const auto corpo = nlohmann::json::parse(req.body, nullptr, false);
-                      if (!corpo.is_object() || !corpo.contains("numero") || !corpo["numero"].is_string()) {
-                          json(res, 200, falha("Pedido sem número"));
-                          return;
-                      }
-                      {
-                          std::lock_guard lock(estado->mutex);
-                          estado->pedidosSemRota.push_back(corpo["numero"].get<std::string>());
-                      }
-                      json(res, 200, sucesso(std::to_string(novoId("pedido", 400000))));
-                  });
+    servidor.Post(
+        "/api/v1/pedido", [autorizado, novoId, estado](const httplib::Request& req, httplib::Response& res) {
+            if (!autorizado(req, res))
+                return;
+            const auto corpo = nlohmann::json::parse(req.body, nullptr, false);
+            if (!corpo.is_object() || !corpo.contains("numero") || !corpo["numero"].is_string()) {
+                json(res, 200, falha("Pedido sem número"));
+                return;
+            }
+            {
+                std::lock_guard lock(estado->mutex);
+                estado->pedidosSemRota.emplace_back(corpo["numero"].get<std::string>(), std::time(nullptr));
+            }
+            json(res, 200, sucesso(std::to_string(novoId("pedido", 400000))));
+        });
     servidor.Post(R"(/api/v1/pedido/\d+/item)", cadastro("item", 500000));
     servidor.Post("/api/v1/tipo-veiculo", cadastro("tipo", 600));
     servidor.Post("/api/v1/veiculo",
@@ -131,42 +157,50 @@ void monta(httplib::Server& servidor, const std::shared_ptr<Estado>& estado) {
                       json(res, 200, sucesso(std::to_string(novoId("veiculo", 7000))));
                   });
 
-    // Routing: the orders received since the last answer, four to a route, on the vehicles received
-    // (or two of the demo's own when none was sent).
-    servidor.Get(
-        "/api/v1/rotas", [autorizado, novoId, estado](const httplib::Request& req, httplib::Response& res) {
-            if (!autorizado(req, res))
-                return;
-            if (!req.has_param("pDataInicial") || !req.has_param("pDataFinal")) {
-                json(res, 400, falha("Informe pDataInicial e pDataFinal"));
-                return;
-            }
-            std::vector<std::string> pedidos;
-            std::vector<std::string> placas;
-            {
-                std::lock_guard lock(estado->mutex);
-                pedidos.swap(estado->pedidosSemRota);
-                placas =
-                    estado->placas.empty() ? std::vector<std::string>{"RTA 1234", "GHI9012"} : estado->placas;
-            }
-            nlohmann::ordered_json rotas = nlohmann::ordered_json::array();
-            for (size_t inicio = 0; inicio < pedidos.size(); inicio += 4) {
-                const long id = novoId("rota", 91000);
-                std::vector<std::string> daRota(pedidos.begin() + long(inicio),
-                                                pedidos.begin() + long(std::min(inicio + 4, pedidos.size())));
-                {
-                    std::lock_guard lock(estado->mutex);
-                    estado->rotas[id] = daRota;
-                }
-                nlohmann::ordered_json rota;
-                rota["id"] = id;
-                rota["descricao"] = "Rota " + std::to_string(id);
-                rota["distanciaAjustadaemMetros"] = 18500 + long(daRota.size()) * 7250;
-                rota["veiculo"] = {{"id", 7001}, {"placa", placas[(inicio / 4) % placas.size()]}};
-                rotas.push_back(rota);
-            }
-            json(res, 200, sucesso(rotas.dump()));
+    // Routing: the orders received within the window asked, four to a route, on the vehicles received
+    // (or two of the demo's own when none was sent). The window is local time written with a "Z", as
+    // the module sends it; a route belongs to the window of its first order's arrival.
+    servidor.Get("/api/v1/rotas", [autorizado, estado](const httplib::Request& req, httplib::Response& res) {
+        if (!autorizado(req, res))
+            return;
+        const std::optional<std::time_t> inicio = momentoLocal(req.get_param_value("pDataInicial"));
+        const std::optional<std::time_t> fim = momentoLocal(req.get_param_value("pDataFinal"));
+        if (!inicio || !fim) {
+            json(res, 400, falha("Informe pDataInicial e pDataFinal"));
+            return;
+        }
+        std::lock_guard lock(estado->mutex);
+        const std::vector<std::string> placas =
+            estado->placas.empty() ? std::vector<std::string>{"RTA 1234", "GHI9012"} : estado->placas;
+        std::vector<std::pair<std::string, std::time_t>> daJanela;
+        std::erase_if(estado->pedidosSemRota, [&](const auto& pedido) {
+            if (pedido.second < *inicio || pedido.second >= *fim)
+                return false;
+            daJanela.push_back(pedido);
+            return true;
         });
+        for (size_t primeiro = 0; primeiro < daJanela.size(); primeiro += 4) {
+            long& proximo = estado->proximoId["rota"];
+            if (proximo == 0)
+                proximo = 91000;
+            const long id = ++proximo;
+            std::vector<std::string> daRota;
+            for (size_t i = primeiro; i < std::min(primeiro + 4, daJanela.size()); ++i)
+                daRota.push_back(daJanela[i].first);
+            nlohmann::ordered_json rota;
+            rota["id"] = id;
+            rota["descricao"] = "Rota " + std::to_string(id);
+            rota["distanciaAjustadaemMetros"] = 18500 + long(daRota.size()) * 7250;
+            rota["veiculo"] = {{"id", 7001}, {"placa", placas[(estado->rotasFeitas.size()) % placas.size()]}};
+            estado->rotas[id] = daRota;
+            estado->rotasFeitas.push_back({id, daJanela[primeiro].second, rota});
+        }
+        nlohmann::ordered_json rotas = nlohmann::ordered_json::array();
+        for (const auto& rota : estado->rotasFeitas)
+            if (rota.momento >= *inicio && rota.momento < *fim)
+                rotas.push_back(rota.json);
+        json(res, 200, sucesso(rotas.dump()));
+    });
     servidor.Get(R"(/api/v1/roteiro/(\d+)/pedidos)", [autorizado, estado](const httplib::Request& req,
                                                                           httplib::Response& res) {
         if (!autorizado(req, res))

@@ -1,5 +1,7 @@
 #include "monitoring/campos_json.h"
 
+#include <QUrl>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -49,8 +51,50 @@ QString getCamposJsonString(const QString& json, const QString& value) {
 }
 
 QString mascaraSegredos(QString texto, const QStringList& segredos) {
-    for (const QString& segredo : segredos)
-        if (!segredo.isEmpty())
-            texto.replace(segredo, QStringLiteral("*****"));
+    const QString mascara = QStringLiteral("*****");
+    for (const QString& segredo : segredos) {
+        if (segredo.size() < tamanhoMinimoSegredoMascarado)
+            continue;
+        const std::string emJson =
+            Json(segredo.toStdString()).dump(-1, ' ', false, Json::error_handler_t::replace);
+        const QString escapado = QString::fromStdString(emJson.substr(1, emJson.size() - 2));
+        QString barraEscapada = escapado;
+        barraEscapada.replace(u'/', QStringLiteral("\\/"));
+        const QString naUrl = QString::fromLatin1(QUrl::toPercentEncoding(segredo));
+        // Longer forms first, so a shorter one never leaves a piece of a longer one behind.
+        for (const QString& forma : {barraEscapada, escapado, naUrl, segredo})
+            texto.replace(forma, mascara);
+    }
     return texto;
+}
+
+namespace {
+
+void mascaraCampos(Json& valor, const QStringList& chaves) {
+    if (valor.is_object()) {
+        for (auto it = valor.begin(); it != valor.end(); ++it) {
+            const QString nome = QString::fromStdString(it.key()).trimmed();
+            const bool secreto = std::any_of(chaves.begin(), chaves.end(), [&](const QString& chave) {
+                return nome.compare(chave, Qt::CaseInsensitive) == 0;
+            });
+            if (secreto && !it.value().is_null())
+                it.value() = "*****";
+            else
+                mascaraCampos(it.value(), chaves);
+        }
+    } else if (valor.is_array()) {
+        for (Json& elemento : valor)
+            mascaraCampos(elemento, chaves);
+    }
+}
+
+} // namespace
+
+QString mascaraCamposSecretos(const QString& json, const QStringList& chaves) {
+    const QByteArray bytes = json.toUtf8();
+    Json lido = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (lido.is_discarded() || !(lido.is_object() || lido.is_array()))
+        return json;
+    mascaraCampos(lido, chaves);
+    return QString::fromStdString(lido.dump(-1, ' ', false, Json::error_handler_t::replace));
 }

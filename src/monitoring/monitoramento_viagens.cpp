@@ -22,6 +22,7 @@ const QString apiNaoParametrizada = QStringLiteral(
 const QString loginNaoParametrizado =
     QStringLiteral("Atenção, recurso login não parametrizado no Console de Integração");
 constexpr int semResposta = 999;
+const QString recursoLogin = QStringLiteral("Authenticate");
 constexpr int tempoLimiteSegundos = 10;
 
 QString recursoNaoParametrizado(const QString& recurso, double idApi) {
@@ -146,8 +147,11 @@ VALUES (:id_integracao_log, :id_integracao_recurso, :timestamp_log, :identificad
          {QStringLiteral("json_retorno"), resposta},
          {QStringLiteral("mensagem_retorno"), mensagem},
          {QStringLiteral("resolve_integracao"), resolve}});
-    // Route retrieval moves its own pointer.
-    if (recurso.compare(QStringLiteral("obterRotas"), Qt::CaseInsensitive) != 0)
+    // Route retrieval moves its own pointer; the login's dates the token it got, so a failed login
+    // does not keep an old token fresh.
+    const bool ponteiroProprio = recurso.compare(QStringLiteral("obterRotas"), Qt::CaseInsensitive) == 0;
+    const bool loginSemToken = recurso.compare(recursoLogin, Qt::CaseInsensitive) == 0 && resolve != 0;
+    if (!ponteiroProprio && !loginSemToken)
         database_.execute(
             QStringLiteral("UPDATE norax_mat.integracao_recurso SET ponteiro_integracao = :agora "
                            "WHERE id_integracao_recurso = :id_integracao_recurso"),
@@ -300,6 +304,7 @@ bool MonitoramentoViagens::Autenticacao(const QString& ARecurso, double AIdAPI) 
     pedido.timeoutSeconds = tempoLimiteSegundos;
     RespostaRest resposta;
     QString token;
+    QString respostaLog; // the answer with its token blanked, whatever the status or the token's kind
     try {
         const http::Response r = http::send(pedido);
         resposta.respondeu = true;
@@ -308,20 +313,30 @@ bool MonitoramentoViagens::Autenticacao(const QString& ARecurso, double AIdAPI) 
         const JsonOrdenado lido =
             JsonOrdenado::parse(r.body.constData(), r.body.constData() + r.body.size(), nullptr, false);
         const std::string chave = pedidoToken->chaveToken.toStdString();
-        if (r.status >= 200 && r.status < 300 && lido.is_object() && lido.contains(chave) &&
-            lido[chave].is_string())
-            token = QString::fromStdString(lido[chave].get<std::string>()).trimmed();
+        if (lido.is_object() && lido.contains(chave) && !lido[chave].is_null()) {
+            // Whatever its kind or the status it came with, the value is a secret from now on.
+            const QString valor = lido[chave].is_string()
+                                      ? QString::fromStdString(lido[chave].get<std::string>())
+                                      : QString::fromStdString(lido[chave].dump());
+            if (!valor.trimmed().isEmpty() && !segredos_.contains(valor.trimmed()))
+                segredos_.append(valor.trimmed());
+            if (r.status >= 200 && r.status < 300 && lido[chave].is_string())
+                token = valor.trimmed();
+        }
+        respostaLog = mascaraCamposSecretos(resposta.texto,
+                                            {pedidoToken->chaveToken, QStringLiteral("access_token"),
+                                             QStringLiteral("refresh_token"), QStringLiteral("id_token")});
     } catch (const http::TransportError& erro) {
         resposta.texto = erro.text();
+        respostaLog = resposta.texto;
     }
     if (!token.isEmpty()) {
-        segredos_.append(token);
         database_.execute(
             QStringLiteral("UPDATE norax_mat.integracao_api SET token = :token "
                            "WHERE id_integracao_api = :id_integracao_api"),
             {{QStringLiteral("token"), token}, {QStringLiteral("id_integracao_api"), login.idIntegracaoApi}});
         gravarLogIntegracao(QStringLiteral("Authenticate"), 0, QStringLiteral("Atualização Token"),
-                            resposta.texto, pedidoToken->corpoLog, numeroRomaneio(), int(resposta.status),
+                            respostaLog, pedidoToken->corpoLog, numeroRomaneio(), int(resposta.status),
                             AIdAPI);
         accessToken = token;
         return true;
@@ -329,12 +344,12 @@ bool MonitoramentoViagens::Autenticacao(const QString& ARecurso, double AIdAPI) 
     vStatusCode = resposta.respondeu ? int(resposta.status) : semResposta;
     vRecurso = QStringLiteral("Authenticate");
     vJsonEnvio = pedidoToken->corpoLog;
-    vJsonRetorno = resposta.texto;
+    vJsonRetorno = respostaLog;
     vIdentificador = QStringLiteral("Validação Token Pendente");
-    exibirLog(QStringLiteral("Erro ao executar ") + resposta.texto, CorLog::Vermelho);
+    exibirLog(QStringLiteral("Erro ao executar ") + respostaLog, CorLog::Vermelho);
     vErro = true;
     gravarLogIntegracao(QStringLiteral("Authenticate"), 0, QStringLiteral("Atualização Token Falha"),
-                        resposta.texto, pedidoToken->corpoLog, numeroRomaneio(), semResposta, AIdAPI);
+                        respostaLog, pedidoToken->corpoLog, numeroRomaneio(), semResposta, AIdAPI);
     return false;
 }
 
@@ -436,6 +451,15 @@ void MonitoramentoViagens::registraSucesso(const MembroRest& membro, const QStri
                         AIdAPI);
 }
 
+void MonitoramentoViagens::gravarLogFalha(const QString& recurso, int tipo, const QString& descricao,
+                                          const QString& retorno, const QString& envio, const QString& chave,
+                                          int status, double AIdAPI) {
+    // An answer the service gave with a 2xx status but that failed all the same (no success, no id,
+    // not readable) is a failure too: its situation comes from the failure, not from the status.
+    gravarLogIntegracao(recurso, tipo, descricao, retorno, envio, chave,
+                        status >= 200 && status <= 299 ? semResposta : status, AIdAPI);
+}
+
 bool MonitoramentoViagens::registraFalha(const MembroRest& membro, const QString& ARecurso,
                                          const RespostaRest& resposta, const QString& corpo,
                                          const QString& chave, double AIdAPI) {
@@ -451,7 +475,7 @@ bool MonitoramentoViagens::registraFalha(const MembroRest& membro, const QString
     if (membro.falhaAborta)
         Abort(); // the action's handler writes the log row
     // Every exchange leaves its row, the failed ones marked for attention.
-    gravarLogIntegracao(ARecurso, 0, membro.pendente, resposta.texto, corpo, chave, vStatusCode, AIdAPI);
+    gravarLogFalha(ARecurso, 0, membro.pendente, resposta.texto, corpo, chave, vStatusCode, AIdAPI);
     return false;
 }
 
@@ -466,14 +490,17 @@ void MonitoramentoViagens::executaAcao(const QString& acao,
     vJsonEnvio.clear();
     vJsonRetorno.clear();
     vIdentificador.clear();
-    if (acao == QStringLiteral("Envia")) {
-        vErro = false;
+    // Every action starts clean: an error of the previous one must not silently skip this one.
+    vErro = false;
+    vStatusCode = 0;
+    acaoInterrompida_ = false;
+    if (acao == QStringLiteral("Envia"))
         vViagemFaturada = false;
-    }
     const QChar letra = layoutIntegracao();
     try {
         dispatcher(letra, vIdApi);
     } catch (const std::exception& erro) {
+        acaoInterrompida_ = true;
         const bool silencioso = dynamic_cast<const SilentAbort*>(&erro) != nullptr;
         QString texto = silencioso ? QString() : QString::fromUtf8(erro.what());
         const bool porStatus = acao == QStringLiteral("Envia") || acao == QStringLiteral("Envia Carga");
@@ -497,7 +524,9 @@ void MonitoramentoViagens::executaAcao(const QString& acao,
             chave = formato::texto(QVariant(vSequencialPedido));
         else if (acao == QStringLiteral("Envia Carga"))
             chave = formato::texto(QVariant(vCodigoEquipamento));
-        gravarLogIntegracao(recurso, 0, vIdentificador, vJsonRetorno, vJsonEnvio, chave, vStatusCode, vIdApi);
+        // Only a real login writes the login row: its pointer dates the token.
+        if (recurso.compare(recursoLogin, Qt::CaseInsensitive) != 0)
+            gravarLogFalha(recurso, 0, vIdentificador, vJsonRetorno, vJsonEnvio, chave, vStatusCode, vIdApi);
     }
 }
 

@@ -99,6 +99,8 @@ public:
 
     // True once an action wrote a failure or a refusal since the window opened.
     bool houveFalha() const { return houveFalha_; }
+    // True when the last action ended on an error (its handler wrote the last line and log row).
+    bool acaoInterrompida() const { return acaoInterrompida_; }
 
     // --- the shared pieces every service's members use ---
     double Sequence(const QString& ANome_Sequence);
@@ -109,6 +111,9 @@ public:
     void gravarLogIntegracao(const QString& recurso, int tipo, const QString& descricao,
                              const QString& retorno, const QString& envio, const QString& chave, int status,
                              double AIdAPI);
+    // The log row of a failed exchange: marked for attention even when the service answered 2xx.
+    void gravarLogFalha(const QString& recurso, int tipo, const QString& descricao, const QString& retorno,
+                        const QString& envio, const QString& chave, int status, double AIdAPI);
     // The load number as the texts show it.
     QString numeroRomaneio() const;
 
@@ -147,4 +152,5 @@ private:
     QStringList segredos_;  // passwords and tokens seen: masked in every log
     QString usuarioBasico_, senhaBasica_;
     bool houveFalha_ = false;
+    bool acaoInterrompida_ = false;
 };

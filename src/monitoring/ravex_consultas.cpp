@@ -68,7 +68,7 @@ SELECT pr.codigo_produto,
   JOIN norax_ven.item_pedido i ON i.sequencial_pedido = p.sequencial_pedido
   LEFT JOIN norax_ven.produto pr ON pr.sequencial_produto = i.sequencial_produto
  CROSS JOIN LATERAL (
-       SELECT CASE WHEN i.expedido = 1 AND i.modo_embarque IS DISTINCT FROM 'B'
+       SELECT CASE WHEN i.expedido = 1 AND NULLIF(i.modo_embarque, '') <> 'B'
                    THEN COALESCE(i.quantidade_expedido, i.quantidade)
                    WHEN i.tipo_unidade_medida = 'U' THEN COALESCE(i.quantidade, 1)
                    ELSE GREATEST(COALESCE(i.quantidade

@@ -41,6 +41,11 @@ double numeroDaEstacao(const QString& texto, const char* campo) {
     return valor;
 }
 
+QDateTime segundoInteiro(const QDateTime& momento) {
+    return QDateTime(momento.date(),
+                     QTime(momento.time().hour(), momento.time().minute(), momento.time().second()));
+}
+
 QString iso8601(const QDateTime& momento) {
     return momento.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
 }
@@ -55,12 +60,6 @@ RetornoRavex::RetornoRavex(MonitoramentoViagens& monitoramento)
     : m_(monitoramento), db_(monitoramento.database()) {}
 
 RetornoRavex::~RetornoRavex() = default;
-
-void RetornoRavex::confirmaParcial() {
-    if (transacao_)
-        transacao_->confirma();
-    transacao_ = std::make_unique<TransacaoImportacao>(db_);
-}
 
 void RetornoRavex::desfaz() {
     if (transacao_)
@@ -172,12 +171,35 @@ bool RetornoRavex::obterRotas(const QString& ARecurso, double AIdAPI) {
         Abort();
     }
 
-    // A resource never used starts at the beginning of today.
+    // A resource never used starts at the beginning of today. Ravex is asked one day at a time, from
+    // the pointer up to now, so retrievals more than a day apart skip nothing; the pointer follows
+    // each day done, and a failure leaves it at the day that failed.
     QDateTime inicio = QDateTime::fromString(recurso->dataInicial, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     if (!inicio.isValid())
         inicio = QDateTime(relogio::agora().date(), QTime(0, 0));
-    const QString endereco = recurso->recurso + QStringLiteral("pDataInicial=") + iso8601(inicio) +
-                             QStringLiteral("&pDataFinal=") + iso8601(inicio.addDays(1));
+    bool algumaRota = false;
+    for (;;) {
+        const QDateTime pedidoEm = segundoInteiro(relogio::agora());
+        const QDateTime fim = inicio.addDays(1);
+        algumaRota |= obterRotasDoDia(membro, *recurso, inicio, fim, AIdAPI);
+        // Routes that Ravex makes after the question belong to the next retrieval.
+        db_.execute(QStringLiteral("UPDATE norax_mat.integracao_recurso SET ponteiro_integracao = :ponteiro "
+                                   "WHERE id_integracao_recurso = :id_integracao_recurso"),
+                    {{QStringLiteral("ponteiro"), std::min(fim, pedidoEm)},
+                     {QStringLiteral("id_integracao_recurso"), recurso->idIntegracaoRecurso}});
+        if (fim >= segundoInteiro(relogio::agora()))
+            break;
+        inicio = fim;
+    }
+    if (!algumaRota)
+        m_.exibirLog(QStringLiteral("Nenhuma Roteirização Disponível..."), CorLog::Destaque);
+    return true;
+}
+
+bool RetornoRavex::obterRotasDoDia(const MembroRest& membro, const RecursoIntegracao& recurso,
+                                   const QDateTime& inicio, const QDateTime& fim, double AIdAPI) {
+    const QString endereco = recurso.recurso + QStringLiteral("pDataInicial=") + iso8601(inicio) +
+                             QStringLiteral("&pDataFinal=") + iso8601(fim);
 
     QString corpo;
     const RespostaRest resposta = m_.envia("GET", endereco, JsonOrdenado::object(), corpo);
@@ -194,6 +216,7 @@ bool RetornoRavex::obterRotas(const QString& ARecurso, double AIdAPI) {
     m_.vStatusCode = 200;
 
     QString ultimaRota;
+    bool algumaRota = false;
     try {
         const JsonOrdenado lido = JsonOrdenado::parse(resposta.texto.toStdString());
         const JsonOrdenado& rotas = lido.at("data");
@@ -203,10 +226,10 @@ bool RetornoRavex::obterRotas(const QString& ARecurso, double AIdAPI) {
             QStringLiteral(
                 "SELECT frete_padrao FROM norax_ven.parametros WHERE codigo_empresa = :codigo_empresa"),
             {{QStringLiteral("codigo_empresa"), m_.vCodigoEmpresa}});
-        if (rotas.empty())
-            m_.exibirLog(QStringLiteral("Nenhuma Roteirização Disponível..."), CorLog::Destaque);
-        else
+        if (!rotas.empty()) {
+            algumaRota = true;
             m_.exibirLog(QStringLiteral("Rotas Localizadas"), CorLog::Preto);
+        }
 
         for (const JsonOrdenado& rota : rotas) {
             if (!rota.is_object())
@@ -220,7 +243,7 @@ bool RetornoRavex::obterRotas(const QString& ARecurso, double AIdAPI) {
 
             m_.vIdRota = textoJson(rota, "id");
             const double idRota = numeroDaEstacao(m_.vIdRota, "id da rota");
-            // A route that an earlier retrieval stopped after is not loaded twice.
+            // A route is imported whole in one transaction: one found here is complete.
             const db::Result importada = db_.query(
                 QStringLiteral("SELECT sequencial_romaneio FROM norax_ven.romaneio "
                                "WHERE codigo_empresa = :codigo_empresa AND id_integracao_ravex = :id_rota "
@@ -233,7 +256,6 @@ bool RetornoRavex::obterRotas(const QString& ARecurso, double AIdAPI) {
                 ultimaRota = m_.vIdRota;
                 continue;
             }
-
             transacao_ = std::make_unique<TransacaoImportacao>(db_);
             m_.vSequencialRomaneio = m_.Sequence(QStringLiteral("NORAX_VEN.SQ_ROMANEIO"));
             const QString placa = getCamposJsonString(
@@ -277,14 +299,15 @@ VALUES (:id_rota, :id_retorno_roteirizador, :sequencial_romaneio, :codigo_empres
                          {QStringLiteral("codigo_veiculo"), veiculo}});
             m_.vRomaneiosCriados.append(m_.vSequencialRomaneio);
 
+            // Refused orders are listed; the route keeps the others and the next routes go on.
             const bool completa = obterItensRota(QStringLiteral("obterItensRota"), placa, idRetorno, AIdAPI);
             if (transacao_)
                 transacao_->confirma();
             transacao_.reset();
-            if (!completa)
-                return true; // the routes after it come with the next retrieval
-            m_.exibirLog(QStringLiteral("Roteirização id: ") + m_.vIdRota + QStringLiteral(" concluída..."),
-                         CorLog::Verde);
+            if (completa)
+                m_.exibirLog(QStringLiteral("Roteirização id: ") + m_.vIdRota +
+                                 QStringLiteral(" concluída..."),
+                             CorLog::Verde);
             ultimaRota = m_.vIdRota;
         }
     } catch (const SilentAbort&) {
@@ -302,18 +325,11 @@ VALUES (:id_rota, :id_retorno_roteirizador, :sequencial_romaneio, :codigo_empres
         Abort();
     }
 
-    m_.gravarLogIntegracao(ARecurso, 0,
+    m_.gravarLogIntegracao(membro.nome, 0,
                            QStringLiteral("Roteirização id: ") + ultimaRota + QStringLiteral(" concluída..."),
                            resposta.texto, corpo, getCamposJsonString(resposta.texto, QStringLiteral("id")),
                            m_.vStatusCode, AIdAPI);
-    const QDateTime agora = relogio::agora();
-    db_.execute(
-        QStringLiteral("UPDATE norax_mat.integracao_recurso SET ponteiro_integracao = :agora "
-                       "WHERE id_integracao_recurso = :id_integracao_recurso"),
-        {{QStringLiteral("agora"),
-          QDateTime(agora.date(), QTime(agora.time().hour(), agora.time().minute(), agora.time().second()))},
-         {QStringLiteral("id_integracao_recurso"), recurso->idIntegracaoRecurso}});
-    return true;
+    return algumaRota;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -403,9 +419,8 @@ bool RetornoRavex::obterItensRota(const QString& ARecurso, const QString& APlaca
             if (!motivo.isEmpty()) {
                 resultado = false;
                 recusaPedido(pedido, APlaca, motivo);
-                m_.gravarLogIntegracao(ARecurso, 0, membro.pendente, resposta.texto, corpo, chave,
-                                       int(resposta.status), AIdAPI);
-                confirmaParcial();
+                m_.gravarLogFalha(ARecurso, 0, membro.pendente, resposta.texto, corpo, chave,
+                                  int(resposta.status), AIdAPI);
                 continue;
             }
             db_.execute(QStringLiteral(R"(
@@ -422,13 +437,12 @@ VALUES (:id, :id_retorno_roteirizador, :codigo_empresa, :placa, :ordem_carregame
                          {QStringLiteral("sequencial_pedido"), pedido}});
             m_.gravarLogIntegracao(ARecurso, 0, membro.descricaoLog, resposta.texto, corpo, chave,
                                    int(resposta.status), AIdAPI);
-            confirmaParcial();
         }
     } catch (const SilentAbort&) {
         desfaz();
         throw;
     } catch (const std::exception& erro) {
-        // The orders committed before it stay with their load.
+        // Nothing of the route stays: the next retrieval imports it whole.
         desfaz();
         // The answer came but could not be read: a failed exchange, not a concluded one.
         m_.vStatusCode = 999;

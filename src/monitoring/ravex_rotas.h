@@ -30,8 +30,10 @@ public:
     bool pedidoSituacaoCancelada(double codigoEmpresa, double pedido);
 
 private:
+    // The routes of one day of the window; true when Ravex had any.
+    bool obterRotasDoDia(const MembroRest& membro, const RecursoIntegracao& recurso, const QDateTime& inicio,
+                         const QDateTime& fim, double AIdAPI);
     void recusaPedido(double pedido, const QString& placa, const QString& motivo);
-    void confirmaParcial();
     void desfaz();
 
     MonitoramentoViagens& m_;

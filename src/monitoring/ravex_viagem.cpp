@@ -87,8 +87,7 @@ bool ViagemRavex::respostaSemSucesso(const MembroRest& membro, const QString& AR
     m_.vStatusCode = int(resposta.status);
     m_.exibirLog(resposta.texto, CorLog::Vermelho);
     m_.vErro = true;
-    m_.gravarLogIntegracao(ARecurso, 0, membro.pendente, resposta.texto, corpo, chave, m_.vStatusCode,
-                           AIdAPI);
+    m_.gravarLogFalha(ARecurso, 0, membro.pendente, resposta.texto, corpo, chave, m_.vStatusCode, AIdAPI);
     return true;
 }
 
@@ -119,10 +118,26 @@ bool ViagemRavex::localizarViagemFaturadaIdentificador(const QString& ARecurso, 
         m_.vErro = true;
         return m_.registraFalha(membro, ARecurso, resposta, corpo, chave, AIdAPI);
     }
-    if (MonitoramentoViagens::sucessoRavex(resposta))
-        m_.registraSucesso(membro, ARecurso, resposta, corpo, chave, AIdAPI);
-    else
+    if (resposta.status >= 500) {
+        // A server in trouble has not said the trip is missing: sending it now could make a second one.
+        m_.vErro = true;
+        return m_.registraFalha(membro, ARecurso, resposta, corpo, chave, AIdAPI);
+    }
+    if (!MonitoramentoViagens::sucessoRavex(resposta)) {
         m_.exibirLog(QStringLiteral("Viagem Faturada não encontrada"), CorLog::Destaque);
+        return true;
+    }
+    m_.registraSucesso(membro, ARecurso, resposta, corpo, chave, AIdAPI);
+    // Ravex already has the trip (an earlier send whose answer never came): the load takes its id
+    // rather than sending the trip a second time.
+    const std::optional<double> id = idDaResposta(getCamposJsonString(resposta.texto, QStringLiteral("id")));
+    if (id && viagem("id_monitoramento").toDouble() == 0) {
+        db_.execute(
+            QStringLiteral("UPDATE norax_ven.romaneio SET id_viagem_monitoramento = :id "
+                           "WHERE sequencial_romaneio = :sequencial_romaneio"),
+            {{QStringLiteral("id"), *id}, {QStringLiteral("sequencial_romaneio"), m_.vSequencialRomaneio}});
+        abreViagem();
+    }
     return true;
 }
 
@@ -172,9 +187,17 @@ bool ViagemRavex::enviarViagemFaturada(const QString& ARecurso, double AIdAPI) {
     corpo["projetoId"] = s(texto(viagem("projetoid")));
     QString corpoTexto;
     const RespostaRest resposta = m_.envia("POST", recurso->recurso, corpo, corpoTexto);
-    if (!resposta.respondeu) {
+    if (!resposta.respondeu || resposta.status >= 500) {
+        // Ravex may have stored the trip before the answer was lost: the failure row stays under the
+        // load, and the next send looks the trip up by the load number before sending it again.
         m_.vErro = true;
-        return m_.registraFalha(membro, ARecurso, resposta, corpoTexto, QString(), AIdAPI);
+        m_.registraFalha(membro, ARecurso, resposta, corpoTexto, m_.numeroRomaneio(), AIdAPI);
+        m_.exibirLog(
+            QStringLiteral("Atenção! Não se sabe se a Ravex gravou a viagem do romaneio %1; o próximo "
+                           "Envia a procura na Ravex antes de enviá-la de novo.")
+                .arg(m_.numeroRomaneio()),
+            CorLog::Vermelho);
+        return false;
     }
     const std::optional<double> id =
         idDaResposta(getCamposJsonString(resposta.texto, QStringLiteral("data")));
@@ -341,8 +364,10 @@ bool ViagemRavex::enviarNotasFiscais(const QString& ARecurso, double AIdAPI) {
             m_.vSequencialItemNota = item("id_item_nota").toDouble();
             m_.exibirLog(QStringLiteral("Item Nota Fiscal: ") + numero(m_.vSequencialItemNota),
                          CorLog::Preto);
-            if (!enviarItensNotasFiscais(QStringLiteral("enviarItensNotasFiscais"), AIdAPI))
+            if (!enviarItensNotasFiscais(QStringLiteral("enviarItensNotasFiscais"), AIdAPI)) {
+                itemFalhou = true;
                 break;
+            }
         } else {
             m_.exibirLog(QStringLiteral("Item Nota Fiscal: ") + texto(item("id_item_nota")) +
                              QStringLiteral(" já está integrado com Ravex"),
@@ -437,8 +462,8 @@ bool ViagemRavex::cancelarViagemFaturada(const QString& ARecurso, double AIdAPI)
         m_.vStatusCode = int(resposta.status);
         if (getCamposJsonString(resposta.texto, QStringLiteral("success")) == QStringLiteral("false"))
             m_.exibirLog(resposta.texto, CorLog::Vermelho);
-        m_.gravarLogIntegracao(ARecurso, 0, membro.pendente, resposta.texto, corpoTexto, QString(),
-                               m_.vStatusCode, AIdAPI);
+        m_.gravarLogFalha(ARecurso, 0, membro.pendente, resposta.texto, corpoTexto, QString(), m_.vStatusCode,
+                          AIdAPI);
         return true;
     }
     // The trip is gone at Ravex: all its ids go together, so it can be sent again whole.
@@ -502,18 +527,51 @@ bool ViagemRavex::cancelarRota(const QString& ARecurso, double AIdAPI) {
             CorLog::Vermelho);
         Abort();
     }
+    // Each half leaves its concluded row as soon as Ravex confirms it: a cancel cut short resumes with
+    // the half that is left.
+    const QString recursoPedidos = QStringLiteral("cancelarPedido");
+    const bool rotaCancelada = metadeCancelada(ARecurso, AIdAPI);
+    if (rotaCancelada && metadeCancelada(recursoPedidos, AIdAPI)) {
+        m_.exibirLog(QStringLiteral("Roteirização %1 já cancelada na Ravex").arg(chave), CorLog::Destaque);
+        return true;
+    }
+    if (rotaCancelada) {
+        m_.exibirLog(QStringLiteral("Rota já cancelada na Ravex"), CorLog::Destaque);
+    } else if (!cancelaMetade(membro, ARecurso, recurso->recurso, AIdAPI)) {
+        return false;
+    }
+    return cancelarPedido(recursoPedidos, AIdAPI);
+}
+
+bool ViagemRavex::cancelaMetade(const MembroRest& membro, const QString& ARecurso, const QString& recurso,
+                                double AIdAPI) {
     const QString endereco = MonitoramentoViagens::completaEndereco(
-        recurso->recurso, {{QStringLiteral(":roteiro_integracao_ravex"), rota}});
+        recurso, {{QStringLiteral(":roteiro_integracao_ravex"), rotaRavexDoRetorno()}});
+    const QString chave = numero(m_.vidRetornoRoteirizador);
     QString corpo;
     const RespostaRest resposta = m_.envia("PUT", endereco, JsonOrdenado::object(), corpo);
     if (!MonitoramentoViagens::sucessoRavex(resposta))
         return m_.registraFalha(membro, ARecurso, resposta, corpo, chave, AIdAPI);
-    if (!cancelarPedido(QStringLiteral("cancelarPedido"), AIdAPI))
-        return false;
     MembroRest registrado = membro;
     registrado.descricaoLog = getCamposJsonString(resposta.texto, QStringLiteral("data"));
     m_.registraSucesso(registrado, ARecurso, resposta, corpo, chave, AIdAPI);
     return true;
+}
+
+bool ViagemRavex::metadeCancelada(const QString& ARecurso, double AIdAPI) const {
+    return !db_.query(QStringLiteral(R"(
+SELECT 1
+  FROM norax_mat.integracao_log l
+  JOIN norax_mat.integracao_recurso r ON r.id_integracao_recurso = l.id_integracao_recurso
+ WHERE upper(r.nome_recurso) = upper(:nome_recurso)
+   AND r.id_integracao_api = :id_integracao_api
+   AND l.chave = :chave
+   AND l.resolve_integracao = 0
+ LIMIT 1)"),
+                      {{QStringLiteral("nome_recurso"), ARecurso},
+                       {QStringLiteral("id_integracao_api"), AIdAPI},
+                       {QStringLiteral("chave"), numero(m_.vidRetornoRoteirizador)}})
+                .isEmpty();
 }
 
 bool ViagemRavex::cancelarPedido(const QString& ARecurso, double AIdAPI) {
@@ -530,17 +588,7 @@ bool ViagemRavex::cancelarPedido(const QString& ARecurso, double AIdAPI) {
     const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
-    const QString endereco = MonitoramentoViagens::completaEndereco(
-        recurso->recurso, {{QStringLiteral(":roteiro_integracao_ravex"), rotaRavexDoRetorno()}});
-    const QString chave = numero(m_.vidRetornoRoteirizador);
-    QString corpo;
-    const RespostaRest resposta = m_.envia("PUT", endereco, JsonOrdenado::object(), corpo);
-    if (!MonitoramentoViagens::sucessoRavex(resposta))
-        return m_.registraFalha(membro, ARecurso, resposta, corpo, chave, AIdAPI);
-    MembroRest registrado = membro;
-    registrado.descricaoLog = getCamposJsonString(resposta.texto, QStringLiteral("data"));
-    m_.registraSucesso(registrado, ARecurso, resposta, corpo, chave, AIdAPI);
-    return true;
+    return cancelaMetade(membro, ARecurso, recurso->recurso, AIdAPI);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -593,14 +641,15 @@ bool enviaViagem(MonitoramentoViagens& m, ViagemRavex& v, double idApi) {
         if (!v.localizarEntrega(QStringLiteral("localizarEntrega"), idApi))
             return false;
         m.exibirLog(QStringLiteral("Enviando Entrega"), CorLog::Preto);
-        if (!campo(v.Q_Entregas, v.linhaEntrega, "id_entrega_monitoramento").isNull() || m.vErro) {
+        if (!campo(v.Q_Entregas, v.linhaEntrega, "id_entrega_monitoramento").isNull()) {
             m.exibirLog(m.vSequencialPedido == 0 ? QStringLiteral("Entrega já está integrado com Ravex")
                                                  : QStringLiteral("Entrega do pedido: ") + pedido +
                                                        QStringLiteral(" já está integrado com Ravex"),
                         CorLog::Destaque);
         } else {
             m.exibirLog(QStringLiteral("Entrega do pedido: ") + pedido, CorLog::Preto);
-            if (!v.enviarEntrega(QStringLiteral("enviarEntregas"), idApi))
+            // A refused delivery ends the send: the ones after it were not sent, so none is reported.
+            if (!v.enviarEntrega(QStringLiteral("enviarEntregas"), idApi) || m.vErro)
                 return false;
         }
     }
@@ -640,6 +689,9 @@ bool enviaViagem(MonitoramentoViagens& m, ViagemRavex& v, double idApi) {
             }
         }
     }
+    // An item that failed left its red line: the invoices are not all done.
+    if (v.itemFalhou)
+        return false;
     m.exibirLog(QStringLiteral("Notas Fiscal Concluída"), CorLog::Verde);
     return true;
 }

@@ -29,11 +29,19 @@ public:
 
     // The invoice id at Ravex the items of the current invoice go under.
     QString idNotaRavex;
+    // An item of an invoice sent in this run failed (the invoice call itself goes on).
+    bool itemFalhou = false;
     // The Ravex route of the return vidRetornoRoteirizador (its loads' ID_INTEGRACAO_RAVEX); empty
     // when the return did not come from Ravex.
     QString rotaRavexDoRetorno() const;
 
 private:
+    // The half (cancelarRota or cancelarPedido) of the routing cancel of vidRetornoRoteirizador that
+    // Ravex already confirmed, as its concluded log row shows.
+    bool metadeCancelada(const QString& ARecurso, double AIdAPI) const;
+    // One half of the routing cancel: the PUT and its log row.
+    bool cancelaMetade(const MembroRest& membro, const QString& ARecurso, const QString& recurso,
+                       double AIdAPI);
     QVariant viagem(const char* campo) const;
     QVariant entrega(const char* campo) const;
     QVariant nota(const char* campo) const;

@@ -9,7 +9,7 @@ namespace {
 
 struct Saida {
     int codigo = -1;
-    QStringList err;
+    QStringList out, err;
 };
 
 class RavexCli : public DatabaseTest {
@@ -31,6 +31,7 @@ protected:
         EXPECT_TRUE(p.waitForFinished(120000));
         Saida s;
         s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        s.out = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         s.err = QString::fromUtf8(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
         return s;
     }
@@ -109,6 +110,31 @@ TEST_F(RavexCli, OtherLayoutsRefuseTheRavexCommands) {
                   "erro: \"enviar\" vale só para o layout 4 (Integração Pedidos Ravex 2.0); a empresa usa o "
                   "layout 5 (Integração Pedidos Roadnet)."));
     EXPECT_TRUE(ravex.recebidas().empty());
+}
+
+// A retrieval that refuses an order and then fails: the load made before the failure is printed, then
+// the refused order, and the exit code says the retrieval failed.
+TEST_F(RavexCli, ImportarPrintsTheLoadsThenTheRefusedOrdersAndExitsOneWhenAFailureFollows) {
+    db.execute(QStringLiteral("update norax_ven.pedido set situacao = 'C' where sequencial_pedido = 50005"));
+    ravex.roteiro("/rotas",
+                  {200, R"({"success":true,"data":[)"
+                        R"({"id":9201,"distanciaAjustadaemMetros":1000,"veiculo":{"placa":"RTA 1234"}},)"
+                        R"({"id":9202,"distanciaAjustadaemMetros":1000,"veiculo":{"placa":"ZZZ9999"}}]})"});
+    ravex.roteiro("/roteiro/9201/", {200, R"({"success":true,"data":[)"
+                                          R"({"id":1,"pedido":{"numero":"50001","ordemCarregamento":1}},)"
+                                          R"({"id":2,"pedido":{"numero":"50005","ordemCarregamento":2}}]})"});
+
+    const Saida s = roda({QStringLiteral("importar")});
+
+    EXPECT_EQ(s.codigo, 1) << s.err.join(u'\n').toStdString();
+    const QString romaneio = escalar(db, QStringLiteral("select sequencial_romaneio from norax_ven.pedido "
+                                                        "where sequencial_pedido = 50001"))
+                                 .toString();
+    ASSERT_FALSE(romaneio.isEmpty());
+    EXPECT_EQ(s.out, (QStringList{romaneio, QStringLiteral("Pedido\tPlaca\tMensagem"),
+                                  QStringLiteral("50005\tRTA 1234\tPedido cancelado")}));
+    EXPECT_EQ(s.err.last(),
+              QStringLiteral("falha: Atenção! Veículo não cadastrado, verifique no console de integração"));
 }
 
 } // namespace

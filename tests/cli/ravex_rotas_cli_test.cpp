@@ -3,9 +3,11 @@
 #include "ravex_simulado.h"
 #include "support/test_database.h"
 
+#include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 namespace {
@@ -20,7 +22,7 @@ protected:
     void SetUp() override {
         DatabaseTest::SetUp();
         ravexSimulado().monta(servidor);
-        const int porta = servidor.bind_to_any_port("127.0.0.1");
+        porta = servidor.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { servidor.listen_after_bind(); });
         carregaDemo(*testDb, home.path());
         db.execute(
@@ -49,6 +51,7 @@ protected:
     QString texto(const QString& sql) { return escalar(db, sql).toString(); }
 
     QTemporaryDir home;
+    int porta = 0;
     httplib::Server servidor;
     std::thread thread;
 };
@@ -129,12 +132,14 @@ TEST_F(RavexRotasCli, RefusedOrdersEndWithExitThreeAndAreListed) {
     const Saida s = roda({QStringLiteral("importar")});
 
     EXPECT_EQ(s.codigo, 3) << s.err.join(u'\n').toStdString();
-    EXPECT_EQ(s.out, (QStringList{QStringLiteral("Pedido\tPlaca\tMensagem"),
+    const QString romaneio = escalar(db, QStringLiteral("select sequencial_romaneio from norax_ven.pedido "
+                                                        "where sequencial_pedido = 50004"))
+                                 .toString();
+    ASSERT_FALSE(romaneio.isEmpty());
+    // The new load first, then the refused orders.
+    EXPECT_EQ(s.out, (QStringList{romaneio, QStringLiteral("Pedido\tPlaca\tMensagem"),
                                   QStringLiteral("50005\tRTA 1234\tPedido cancelado")}));
     EXPECT_TRUE(s.err.contains(QStringLiteral("falha: Pedido cancelado")));
-    EXPECT_FALSE(escalar(db, QStringLiteral("select sequencial_romaneio from norax_ven.pedido "
-                                            "where sequencial_pedido = 50004"))
-                     .isNull());
 }
 
 TEST_F(RavexRotasCli, MonitoramentoWordsAndNumbersAreChecked) {
@@ -158,6 +163,40 @@ TEST_F(RavexRotasCli, MonitoramentoWordsAndNumbersAreChecked) {
                           QStringLiteral("--romaneio"), QStringLiteral("999999")});
     EXPECT_EQ(s.codigo, 1);
     EXPECT_TRUE(s.err.last().startsWith(QStringLiteral("falha: Atenção! Romaneio 999999 não encontrado")));
+}
+
+// The demo's Ravex answers the routes of a window, the same ones each time it is asked, so a retrieval
+// that failed after the answer can be repeated.
+TEST_F(RavexRotasCli, TheDemoRavexAnswersTheRoutesOfTheWindowAskedEveryTimeItIsAsked) {
+    httplib::Client cliente("127.0.0.1", porta);
+    const auto login = cliente.Post("/api/v1/token", "grant_type=password&username=u&password=p",
+                                    "application/x-www-form-urlencoded");
+    ASSERT_TRUE(login);
+    const std::string token = nlohmann::json::parse(login->body)["access_token"];
+    const httplib::Headers cabecalhos{{"Authorization", "Bearer " + token}};
+    for (const char* numero : {"7001", "7002"})
+        ASSERT_TRUE(cliente.Post("/api/v1/pedido", cabecalhos, std::string(R"({"numero":")") + numero + "\"}",
+                                 "application/json"));
+    const QDateTime agora = QDateTime::currentDateTime();
+    const auto janela = [](const QDateTime& inicio, const QDateTime& fim) {
+        const QString formato = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'");
+        return QStringLiteral("/api/v1/rotas?pDataInicial=%1&pDataFinal=%2")
+            .arg(inicio.toString(formato), fim.toString(formato))
+            .toStdString();
+    };
+    const std::string hoje = janela(agora.addSecs(-3600), agora.addSecs(3600));
+    const auto primeira = cliente.Get(hoje, cabecalhos);
+    const auto segunda = cliente.Get(hoje, cabecalhos);
+    const auto ontem = cliente.Get(janela(agora.addDays(-1), agora.addSecs(-3600)), cabecalhos);
+    ASSERT_TRUE(primeira && segunda && ontem);
+    const auto rotas = nlohmann::json::parse(primeira->body)["data"];
+    ASSERT_EQ(rotas.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(segunda->body)["data"], rotas);
+    EXPECT_TRUE(nlohmann::json::parse(ontem->body)["data"].empty());
+    const auto pedidos =
+        cliente.Get("/api/v1/roteiro/" + std::to_string(rotas[0]["id"].get<long>()) + "/pedidos", cabecalhos);
+    ASSERT_TRUE(pedidos);
+    EXPECT_EQ(nlohmann::json::parse(pedidos->body)["data"].size(), 2u);
 }
 
 } // namespace

@@ -278,7 +278,7 @@ struct CasoFalha {
     RavexFalso::Roteiro resposta;
     const char* linhaVermelha;
     const char* situacao;
-    int resolve; // what the status says: a 2xx answer is never marked for attention
+    int resolve; // a failed call is marked for attention, whatever status it came with
 };
 
 void PrintTo(const CasoFalha& caso, std::ostream* os) {
@@ -333,27 +333,27 @@ INSTANTIATE_TEST_SUITE_P(
             "/pedido",
             {200, R"({"success":false,"errors":["Ponto inválido"]})"},
             R"(Atenção! Falha no Envio do Pedido - {"success":false,"errors":["Ponto inválido"]}, verique no console de integração)",
-            "Integração Concluida",
-            0},
+            "Integração Pendente (Falha)",
+            1},
         CasoFalha{
             "SuccessWithCapitalT",
             "/pedido",
             {200, R"({"success":"True","data":9})"},
             R"(Atenção! Falha no Envio do Pedido - {"success":"True","data":9}, verique no console de integração)",
-            "Integração Concluida",
-            0},
+            "Integração Pendente (Falha)",
+            1},
         CasoFalha{"NotJson",
                   "/pedido",
                   {200, "OK"},
                   "Atenção! Falha no Envio do Pedido - OK, verique no console de integração",
-                  "Integração Concluida",
-                  0},
+                  "Integração Pendente (Falha)",
+                  1},
         CasoFalha{"NoIdInTheAnswer",
                   "/pedido",
                   {200, R"({"success":true})"},
                   R"(Atenção! Falha no Envio do Pedido - {"success":true}, verique no console de integração)",
-                  "Integração Concluida",
-                  0},
+                  "Integração Pendente (Falha)",
+                  1},
         CasoFalha{"RedirectElsewhere",
                   "/pedido",
                   {302, "", 0, "http://198.51.100.7/pedido"},
@@ -440,7 +440,8 @@ namespace {
 
 TEST_F(RavexTest, WeightsPerProductCountShippedFiguresAndAverageWeights) {
     db.executeScript(QStringLiteral(R"SQL(
-UPDATE norax_ven.item_pedido SET expedido = 1, quantidade_peso = 6.25 WHERE sequencial_item_pedido = 100011;
+UPDATE norax_ven.item_pedido SET expedido = 1, quantidade_peso = 6.25, modo_embarque = 'A'
+ WHERE sequencial_item_pedido = 100011;
 INSERT INTO norax_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, tipo_unidade_medida,
                                    quantidade, peso_medio_estoque, valor_unitario, expedido)
 VALUES (100013, 10001, 1, 'P', 1.0, 0.5, 32.90, 0);
@@ -462,6 +463,24 @@ VALUES (100013, 10001, 1, 'P', 1.0, 0.5, 32.90, 0);
     ASSERT_NE(pedido, chamadas.end());
     EXPECT_EQ(Json::parse(pedido->body)["pesoBruto"], "7.25");
     EXPECT_EQ(Json::parse(pedido->body)["pesoLiquido"], "7.25");
+}
+
+// A shipped item counts its shipped figures only when its shipping mode is known and not "B": as the
+// host database compares, no mode (null or empty) is not "not B".
+TEST_F(RavexTest, ShippedItemsWithoutAShippingModeCountAsNotShipped) {
+    db.executeScript(QStringLiteral(R"SQL(
+UPDATE norax_ven.item_pedido SET expedido = 1, quantidade_expedido = 9, modo_embarque = NULL
+ WHERE sequencial_item_pedido = 100021;
+INSERT INTO norax_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, tipo_unidade_medida,
+                                   quantidade, peso_medio_estoque, valor_unitario, expedido, quantidade_expedido,
+                                   modo_embarque)
+VALUES (100022, 10002, 1, 'P', 1.0, 0.5, 32.90, 1, 7, '');
+)SQL"));
+    const db::Result peso = ravex::Q_Peso(db, 1, 10002);
+    ASSERT_EQ(peso.rowCount(), 2);
+    // Product 10001: 1 kg of 0.5 kg pieces, not the 7 shipped; product 10003: 2 units, not the 9 shipped.
+    EXPECT_EQ(peso.value(0, QStringLiteral("quantidade_caixa")).toString(), QStringLiteral("2.00"));
+    EXPECT_EQ(peso.value(1, QStringLiteral("quantidade_caixa")).toString(), QStringLiteral("2.00"));
 }
 
 } // namespace

@@ -131,4 +131,24 @@ TEST_F(RavexTest, FailedVehicleEndsOnlyItsOwnSend) {
               QStringLiteral("Integração Pendente (Cliente)"));
 }
 
+// A login that fails on the first vehicle is tried again, and reported, for every other one: no vehicle
+// is skipped in silence, and no failed login dates the token.
+TEST_F(RavexTest, AFailedLoginOnTheFirstVehicleIsTriedAgainForTheNext) {
+    ravex.roteiro("/token", {503, R"({"message":"Serviço indisponível"})"});
+    enviaVeiculos({1, 3});
+
+    int logins = 0;
+    for (const auto& r : ravex.recebidas())
+        logins += r.path == "/token";
+    EXPECT_EQ(logins, 2);
+    const QString erro = QStringLiteral(R"(Erro ao executar {"message":"Serviço indisponível"})");
+    EXPECT_EQ(log.textos(CorLog::Vermelho), (QStringList{erro, erro}));
+    EXPECT_TRUE(ravex.chamadas().empty());
+    const db::Result linhas = logIntegracao();
+    ASSERT_EQ(linhas.rowCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(linhas.value(i, QStringLiteral("identificador")).toString(),
+                  QStringLiteral("Atualização Token Falha INCLUSÃO"));
+}
+
 } // namespace

@@ -271,6 +271,114 @@ TEST_F(QuadroTest, PathfindLogsInWithJsonAndTheLogHidesItsKey) {
               QStringLiteral(R"({"token":"*****","validade":3600})"));
 }
 
+// The login answer is logged with its token blanked whatever form the token takes or the status the
+// answer came with; the raw text is masked only for secrets long enough not to stand in other values.
+struct CasoMascara {
+    const char* nome;
+    int status;
+    const char* resposta;
+    std::vector<const char*> segredos; // none of them in any log column or line
+    const char* retornoLogado;
+};
+
+void PrintTo(const CasoMascara& caso, std::ostream* os) {
+    *os << caso.nome;
+}
+
+class MascaraTest : public RavexTest, public ::testing::WithParamInterface<CasoMascara> {};
+
+TEST_P(MascaraTest, LoginAnswerNeverReachesTheLogsWithItsToken) {
+    const CasoMascara& caso = GetParam();
+    ravex.roteiro("/token", {caso.status, caso.resposta});
+    monitoramento->Autenticacao(QStringLiteral("Authenticate"), 10);
+    // A later answer that echoes the token, escaped as JSON writes it.
+    monitoramento->gravarLogIntegracao(QStringLiteral("enviarPedido"), 0, QStringLiteral("Eco"),
+                                       QString::fromUtf8(caso.resposta), QString(), QString(), 500, 10);
+
+    const db::Result linhas = logIntegracao();
+    ASSERT_EQ(linhas.rowCount(), 2);
+    EXPECT_EQ(linhas.value(0, QStringLiteral("json_retorno")).toString(),
+              QString::fromUtf8(caso.retornoLogado));
+    QStringList tudo = log.textos();
+    for (int i = 0; i < linhas.rowCount(); ++i)
+        for (const char* coluna :
+             {"json_envio", "json_retorno", "mensagem_retorno", "identificador", "chave"})
+            tudo << linhas.value(i, QString::fromLatin1(coluna)).toString();
+    tudo << monitoramento->vJsonRetorno;
+    for (const char* segredo : caso.segredos)
+        for (const QString& texto : tudo)
+            EXPECT_FALSE(texto.contains(QString::fromUtf8(segredo)))
+                << segredo << " in " << texto.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ravex, MascaraTest,
+    ::testing::Values(CasoMascara{"EscapedSlash",
+                                  200,
+                                  R"({"access_token":"pf\/tok+9Zz==","token_type":"bearer"})",
+                                  {"pf/tok+9Zz==", R"(pf\/tok+9Zz==)"},
+                                  R"({"access_token":"*****","token_type":"bearer"})"},
+                      CasoMascara{"EscapedSlashInTheMiddle",
+                                  200,
+                                  R"({"access_token":"abc\/def123","token_type":"bearer"})",
+                                  {"abc/def123", R"(abc\/def123)"},
+                                  R"({"access_token":"*****","token_type":"bearer"})"},
+                      CasoMascara{"NumericToken",
+                                  200,
+                                  R"({"access_token":98765432101,"token_type":"bearer"})",
+                                  {"98765432101"},
+                                  R"({"access_token":"*****","token_type":"bearer"})"},
+                      CasoMascara{"TokenInARefusal",
+                                  401,
+                                  R"({"access_token":"zz-recusado-77","error":"expired"})",
+                                  {"zz-recusado-77"},
+                                  R"({"access_token":"*****","error":"expired"})"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(QuadroTest, AOneCharacterPasswordLeavesOtherValuesWhole) {
+    db.execute(QStringLiteral("update norax_mat.integracao_api set senha = '0'"));
+    ravex.roteiro("/token", {200, R"({"access_token":"tok-curta-123456","token_type":"bearer"})"});
+    monitoramento = novoMonitoramento();
+    ASSERT_TRUE(monitoramento->Autenticacao(QStringLiteral("Authenticate"), 10));
+    // The form with the password is never logged: the login row keeps an empty object.
+    EXPECT_EQ(logIntegracao().value(0, QStringLiteral("json_envio")).toString(), QStringLiteral("{}"));
+
+    const QString resposta = QStringLiteral(R"({"success":true,"data":401,"host":"127.0.0.1"})");
+    monitoramento->gravarLogIntegracao(QStringLiteral("enviarPedido"), 0, QStringLiteral("Envio 10"),
+                                       resposta, QStringLiteral(R"({"valor":"100.00"})"),
+                                       QStringLiteral("10001"), 200, 10);
+    monitoramento->exibirLog(QStringLiteral("Pedido 10001 enviado a 127.0.0.1"), CorLog::Preto);
+
+    const db::Result linhas = logIntegracao();
+    ASSERT_EQ(linhas.rowCount(), 2);
+    EXPECT_EQ(linhas.value(1, QStringLiteral("json_retorno")).toString(), resposta);
+    EXPECT_EQ(linhas.value(1, QStringLiteral("json_envio")).toString(),
+              QStringLiteral(R"({"valor":"100.00"})"));
+    EXPECT_EQ(linhas.value(1, QStringLiteral("chave")).toString(), QStringLiteral("10001"));
+    EXPECT_EQ(linhas.value(1, QStringLiteral("identificador")).toString(),
+              QStringLiteral("Envio 10 INCLUSÃO"));
+    EXPECT_EQ(log.textos().last(), QStringLiteral("Pedido 10001 enviado a 127.0.0.1"));
+}
+
+// The login pointer dates the token: a failed login leaves it, so an expired token is not taken for
+// a fresh one for two more hours.
+TEST_F(QuadroTest, AFailedLoginDoesNotDateTheOldToken) {
+    const QDateTime ponteiro(QDate(2026, 12, 15), QTime(6, 0, 0));
+    db.execute(QStringLiteral("update norax_mat.integracao_api set token = 'vencido'"));
+    db.execute(QStringLiteral("update norax_mat.integracao_recurso set ponteiro_integracao = :p "
+                              "where id_integracao_recurso = 1"),
+               {{QStringLiteral("p"), ponteiro}});
+    relogio::substitui([ponteiro] { return ponteiro.addSecs(3 * 3600); });
+    ravex.roteiro("/token", {503, R"({"message":"indisponível"})"});
+    EXPECT_FALSE(monitoramento->Autenticacao(QStringLiteral("Authenticate"), 10));
+    relogio::substitui({});
+    EXPECT_EQ(escalar(db, QStringLiteral("select ponteiro_integracao from norax_mat.integracao_recurso "
+                                         "where id_integracao_recurso = 1"))
+                  .toDateTime(),
+              ponteiro);
+    EXPECT_EQ(logIntegracao().rowCount(), 1); // the failed login's own row
+}
+
 // The parameter check: which refusals a service, a load status and an action give.
 struct CasoValidacao {
     const char* letra;

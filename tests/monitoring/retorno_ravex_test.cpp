@@ -8,7 +8,8 @@
 namespace {
 
 // Company 1's orders 10001 and 10002 plus: 10003 free, 10004 cancelled, 10005 already on load 700,
-// and 20001 of company 2. Route resources at the fake; the retrieval pointer at 14/12/2026 06:00.
+// and 20001 of company 2. Route resources at the fake; the retrieval pointer at 14/12/2026 06:00, the
+// clock less than a day later (one day asked of Ravex).
 class RetornoRavexTest : public RavexTest {
 protected:
     void SetUp() override {
@@ -27,7 +28,7 @@ INSERT INTO norax_mat.integracao_recurso
 VALUES (20, 10, 'obterRotas', '/rotas?', '2026-12-14 06:00:00'),
        (21, 10, 'obterItensRota', '/roteiro/:id_rota/pedidos', NULL);
 )SQL"));
-        relogio::substitui([] { return QDateTime(QDate(2026, 12, 15), QTime(7, 40, 12)); });
+        relogio::substitui([] { return QDateTime(QDate(2026, 12, 15), QTime(5, 40, 12)); });
     }
     void TearDown() override {
         relogio::substitui({});
@@ -137,7 +138,7 @@ TEST_F(RetornoRavexTest, EachRouteBecomesAReleasedLoadWithItsOrdersAndThePointer
         itensConcluidos += l.value(i, QStringLiteral("identificador")).toString() ==
                            QStringLiteral("Atualização de Ítens Rotas Concluído INCLUSÃO");
     EXPECT_EQ(itensConcluidos, 3);
-    EXPECT_EQ(ponteiro(), QStringLiteral("15/12/2026 07:40:12"));
+    EXPECT_EQ(ponteiro(), QStringLiteral("15/12/2026 05:40:12"));
 }
 
 TEST_F(RetornoRavexTest, AnEmptyAnswerIsLoggedAndMovesThePointer) {
@@ -151,11 +152,13 @@ TEST_F(RetornoRavexTest, AnEmptyAnswerIsLoggedAndMovesThePointer) {
     EXPECT_EQ(l.value(1, QStringLiteral("identificador")).toString(),
               QStringLiteral("Roteirização id:  concluída... INCLUSÃO"));
     EXPECT_EQ(l.value(1, QStringLiteral("resolve_integracao")).toInt(), 0);
-    EXPECT_EQ(ponteiro(), QStringLiteral("15/12/2026 07:40:12"));
+    EXPECT_EQ(ponteiro(), QStringLiteral("15/12/2026 05:40:12"));
     EXPECT_FALSE(monitoramento->houveFalha());
 }
 
-TEST_F(RetornoRavexTest, RefusedOrdersAreReportedTheOthersAttachedAndTheNextRetrievalResumes) {
+// Refused orders (another company's one is refused every time) are listed and logged as pending;
+// the route keeps the others, the routes after it are retrieved too, and the pointer moves.
+TEST_F(RetornoRavexTest, RefusedOrdersAreListedAndTheRetrievalGoesOnToTheEnd) {
     rotas({rota("9101", "RTA1234", "1000"), rota("9102", "KLM-3456", "2000")});
     itens("9101", {pedido(1, "20001", "1"), pedido(2, "10005", "2"), pedido(3, "10004", "3"),
                    pedido(4, "10001", "4"), pedido(5, "99999", "5")});
@@ -163,49 +166,109 @@ TEST_F(RetornoRavexTest, RefusedOrdersAreReportedTheOthersAttachedAndTheNextRetr
 
     processaRetorno();
 
-    // The route with refused orders keeps the good one; the routes after it wait for the next retrieval.
-    db::Result r = romaneios();
-    ASSERT_EQ(r.rowCount(), 1);
+    const db::Result r = romaneios();
+    ASSERT_EQ(r.rowCount(), 2);
     EXPECT_EQ(r.value(0, QStringLiteral("pedidos")).toString(), QStringLiteral("10001"));
+    EXPECT_EQ(r.value(1, QStringLiteral("id_integracao_ravex")).toInt(), 9102);
+    EXPECT_EQ(r.value(1, QStringLiteral("pedidos")).toString(), QStringLiteral("10002"));
+    EXPECT_EQ(monitoramento->vRomaneiosCriados.size(), 2);
     EXPECT_EQ(log.textos(CorLog::Vermelho),
               (QStringList{QStringLiteral("Pedido não é da empresa corrente"),
                            QStringLiteral("Pedido já está vinculado a um romaneio"),
                            QStringLiteral("Pedido cancelado"),
                            QStringLiteral("Pedido não é da empresa corrente")}));
+    // Only the complete route is reported as concluded.
+    EXPECT_EQ(log.textos(CorLog::Verde), QStringList{QStringLiteral("Roteirização id: 9102 concluída...")});
     ASSERT_EQ(monitoramento->vPedidosRecusados.size(), 4);
     EXPECT_EQ(monitoramento->vPedidosRecusados[1].pedido, 10005);
     EXPECT_EQ(monitoramento->vPedidosRecusados[1].placa, QStringLiteral("RTA1234"));
-    EXPECT_EQ(
-        db.query(QStringLiteral(
-                     "SELECT sequencial_romaneio FROM norax_ven.pedido WHERE sequencial_pedido = 20001"))
-            .value(0, 0),
-        QVariant());
-    EXPECT_EQ(
-        db.query(QStringLiteral(
-                     "SELECT sequencial_romaneio FROM norax_ven.pedido WHERE sequencial_pedido = 10005"))
-            .value(0, 0)
-            .toInt(),
-        700);
-    EXPECT_EQ(ponteiro(), QStringLiteral("14/12/2026 06:00:00"));
-    int pendentes = 0;
+    EXPECT_TRUE(escalar(db, QStringLiteral("SELECT sequencial_romaneio FROM norax_ven.pedido "
+                                           "WHERE sequencial_pedido = 20001"))
+                    .isNull());
+    EXPECT_EQ(escalar(db, QStringLiteral("SELECT sequencial_romaneio FROM norax_ven.pedido "
+                                         "WHERE sequencial_pedido = 10005"))
+                  .toInt(),
+              700);
+    EXPECT_EQ(ponteiro(), QStringLiteral("15/12/2026 05:40:12"));
+    int pendentes = 0, rotasLogadas = 0;
     const db::Result l = logIntegracao();
-    for (int i = 0; i < l.rowCount(); ++i)
-        pendentes += l.value(i, QStringLiteral("identificador")).toString() ==
-                     QStringLiteral("Atualização de Ítens Rotas Pendente INCLUSÃO");
+    for (int i = 0; i < l.rowCount(); ++i) {
+        if (l.value(i, QStringLiteral("identificador")).toString() ==
+            QStringLiteral("Atualização de Ítens Rotas Pendente INCLUSÃO")) {
+            ++pendentes;
+            EXPECT_EQ(l.value(i, QStringLiteral("resolve_integracao")).toInt(), 1);
+        }
+        rotasLogadas += l.value(i, QStringLiteral("nome_recurso")).toString() == QStringLiteral("obterRotas");
+    }
     EXPECT_EQ(pendentes, 4);
+    EXPECT_EQ(rotasLogadas, 1);
+    EXPECT_FALSE(monitoramento->acaoInterrompida());
+}
 
-    // The same answer again: the route already loaded is not loaded twice.
-    log.linhas.clear();
+// An order that cannot be read in the middle of a route: nothing of the route stays, and the next
+// retrieval imports it whole.
+TEST_F(RetornoRavexTest, ARouteCutShortInTheMiddleIsImportedWholeByTheNextRetrieval) {
+    rotas({rota("9101", "RTA1234", "1000")});
+    itens("9101", {pedido(1, "10001", "1"), pedido(2, "abc", "2"), pedido(3, "10002", "3")});
+
+    processaRetorno();
+
+    EXPECT_TRUE(romaneios().isEmpty());
+    EXPECT_EQ(escalar(db, QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador")).toInt(), 0);
+    EXPECT_TRUE(escalar(db, QStringLiteral("SELECT sequencial_romaneio FROM norax_ven.pedido "
+                                           "WHERE sequencial_pedido = 10001"))
+                    .isNull());
+    EXPECT_EQ(ponteiro(), QStringLiteral("14/12/2026 06:00:00"));
+
+    itens("9101", {pedido(1, "10001", "1"), pedido(2, "10003", "2"), pedido(3, "10002", "3")});
     monitoramento = novoMonitoramento();
     processaRetorno();
-    r = romaneios();
-    ASSERT_EQ(r.rowCount(), 2);
-    EXPECT_EQ(r.value(1, QStringLiteral("id_integracao_ravex")).toInt(), 9102);
-    EXPECT_EQ(r.value(1, QStringLiteral("pedidos")).toString(), QStringLiteral("10002"));
-    EXPECT_TRUE(log.textos(CorLog::Destaque)
-                    .contains(QStringLiteral("Roteirização id: 9101 já importada no romaneio %1")
-                                  .arg(r.value(0, QStringLiteral("sequencial_romaneio")).toLongLong())));
-    EXPECT_EQ(ponteiro(), QStringLiteral("15/12/2026 07:40:12"));
+
+    const db::Result r = romaneios();
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, QStringLiteral("pedidos")).toString(), QStringLiteral("10001,10002,10003"));
+    EXPECT_EQ(ponteiro(), QStringLiteral("15/12/2026 05:40:12"));
+}
+
+// Retrievals more than a day apart ask Ravex each day in turn up to now; a day that fails keeps the
+// days before it and leaves the pointer at its start.
+TEST_F(RetornoRavexTest, RetrievalsDaysApartAskEachDayInTurn) {
+    relogio::substitui([] { return QDateTime(QDate(2026, 12, 17), QTime(7, 40, 12)); });
+    ravex.roteiro("/rotas?pDataInicial=2026-12-14T06:00:00.000Z",
+                  {200, lista({rota("9101", "RTA1234", "1")})});
+    ravex.roteiro("/rotas?pDataInicial=2026-12-15T06:00:00.000Z", {500, R"({"message":"erro interno"})"});
+    itens("9101", {pedido(1, "10001", "1")});
+
+    processaRetorno();
+
+    EXPECT_EQ(romaneios().rowCount(), 1);
+    EXPECT_EQ(ponteiro(), QStringLiteral("15/12/2026 06:00:00"));
+    EXPECT_TRUE(monitoramento->acaoInterrompida());
+
+    ravex.roteiro("/rotas?pDataInicial=2026-12-15T06:00:00.000Z",
+                  {200, lista({rota("9102", "BRA2E19", "1")})});
+    ravex.roteiro("/rotas?pDataInicial=2026-12-17T06:00:00.000Z",
+                  {200, lista({rota("9103", "KLM3456", "1")})});
+    itens("9102", {pedido(2, "10002", "1")});
+    itens("9103", {pedido(3, "10003", "1")});
+    const size_t antes = caminhos().size();
+    monitoramento = novoMonitoramento();
+    processaRetorno();
+
+    std::vector<std::string> rotasPedidas;
+    for (size_t i = antes; i < caminhos().size(); ++i)
+        if (caminhos()[i].rfind("GET /rotas", 0) == 0)
+            rotasPedidas.push_back(caminhos()[i]);
+    EXPECT_EQ(rotasPedidas,
+              (std::vector<std::string>{
+                  "GET /rotas?pDataInicial=2026-12-15T06:00:00.000Z&pDataFinal=2026-12-16T06:00:00.000Z",
+                  "GET /rotas?pDataInicial=2026-12-16T06:00:00.000Z&pDataFinal=2026-12-17T06:00:00.000Z",
+                  "GET /rotas?pDataInicial=2026-12-17T06:00:00.000Z&pDataFinal=2026-12-18T06:00:00.000Z"}));
+    const db::Result r = romaneios();
+    ASSERT_EQ(r.rowCount(), 3);
+    EXPECT_EQ(r.value(2, QStringLiteral("pedidos")).toString(), QStringLiteral("10003"));
+    EXPECT_EQ(ponteiro(), QStringLiteral("17/12/2026 07:40:12"));
+    EXPECT_FALSE(monitoramento->acaoInterrompida());
 }
 
 TEST_F(RetornoRavexTest, AnUnknownPlateIsRecordedAndEndsTheRetrievalKeepingTheRoutesBefore) {
@@ -291,7 +354,7 @@ TEST_F(RetornoRavexTest, FailuresKeepWhatWasCommittedAndWriteNothingOfTheFailing
              rotas({rota("9101", "RTA1234", "1")});
              itens("9101", {pedido(1, "10001", "1"), R"({"id":2})"});
          },
-         1, QStringLiteral("Atenção! Falha na Atualização de Ítens Rotas - ")},
+         0, QStringLiteral("Atenção! Falha na Atualização de Ítens Rotas - ")},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);

@@ -192,6 +192,134 @@ TEST_F(ViagemRavexTest, ATripRefusedByRavexStopsBeforeTheDeliveries) {
     EXPECT_EQ(log.textos(CorLog::Vermelho).last(),
               QStringLiteral(R"({"success":false,"data":null,"errors":["Veículo inválido"]})"));
     EXPECT_TRUE(monitoramento->vErro);
+    // Answered 200, but refused: the row is a failure for the integration console.
+    const db::Result l = logIntegracao();
+    const int ultima = l.rowCount() - 1;
+    EXPECT_EQ(l.value(ultima, QStringLiteral("identificador")).toString(),
+              QStringLiteral("Envio de Viagem Faturada Pendente INCLUSÃO"));
+    EXPECT_EQ(l.value(ultima, QStringLiteral("situacao")).toString(),
+              QStringLiteral("Integração Pendente (Falha)"));
+    EXPECT_EQ(l.value(ultima, QStringLiteral("resolve_integracao")).toInt(), 1);
+}
+
+// After a refused action the next one runs in full; only a real login writes the login row.
+TEST_F(ViagemRavexTest, AnActionAfterARefusedOneStartsClean) {
+    ravex.roteiro("/viagem-faturada",
+                  {200, R"({"success":false,"data":null,"errors":["Veículo inválido"]})"});
+    monitoramento->btn_EnviaClick();
+    ASSERT_TRUE(monitoramento->vErro);
+    const QVariant ponteiroLogin = escalar(
+        db,
+        QStringLiteral(
+            "select ponteiro_integracao from norax_mat.integracao_recurso where id_integracao_recurso = 1"));
+
+    monitoramento->vidRetornoRoteirizador = 40;
+    monitoramento->btnCancelaRotaClick();
+
+    EXPECT_EQ(caminhos(),
+              (std::vector<std::string>{"GET /viagem-faturada/identificador/500", "POST /viagem-faturada",
+                                        "PUT /roteiro/9101/cancelar", "PUT /roteiro/9101/pedidos/cancelar"}));
+    EXPECT_EQ(log.textos(CorLog::Verde),
+              QStringList{QStringLiteral("Roteirização Cancelada com sucesso...")});
+    EXPECT_FALSE(monitoramento->vErro);
+    int linhasLogin = 0;
+    const db::Result l = logIntegracao();
+    for (int i = 0; i < l.rowCount(); ++i)
+        linhasLogin +=
+            l.value(i, QStringLiteral("nome_recurso")).toString() == QStringLiteral("Authenticate");
+    EXPECT_EQ(linhasLogin, 1);
+    EXPECT_EQ(escalar(db, QStringLiteral("select ponteiro_integracao from norax_mat.integracao_recurso "
+                                         "where id_integracao_recurso = 1")),
+              ponteiroLogin);
+}
+
+TEST_F(ViagemRavexTest, ARefusedDeliveryEndsTheSendWithoutReportingTheOthersAsIntegrated) {
+    ravex.roteiro("/viagem-faturada/801/entrega",
+                  {200, R"({"success":false,"data":null,"errors":["Ponto inválido"]})"});
+
+    monitoramento->btn_EnviaClick();
+
+    EXPECT_EQ(caminhos(), (std::vector<std::string>{
+                              "GET /viagem-faturada/identificador/500", "POST /viagem-faturada",
+                              "GET /viagem-faturada/801/entrega/202", "POST /viagem-faturada/801/entrega"}));
+    for (const QString& linha : log.textos())
+        EXPECT_FALSE(linha.endsWith(QStringLiteral("já está integrado com Ravex"))) << linha.toStdString();
+    EXPECT_FALSE(log.textos(CorLog::Verde).contains(QStringLiteral("Notas Fiscal Concluída")));
+    EXPECT_EQ(ids(), QStringLiteral("801|-,-|-,-|-,-,-"));
+}
+
+TEST_F(ViagemRavexTest, AFailedInvoiceItemKeepsTheSendFromEndingInGreen) {
+    ravex.roteiro("/viagem-faturada/801/entrega/1102/nota-fiscal/1201/item", {500, R"({"message":"Erro"})"});
+
+    monitoramento->btn_EnviaClick();
+
+    EXPECT_EQ(log.textos(CorLog::Vermelho).size(), 1);
+    EXPECT_FALSE(log.textos(CorLog::Verde).contains(QStringLiteral("Notas Fiscal Concluída")));
+    EXPECT_TRUE(monitoramento->houveFalha());
+}
+
+// A trip insertion whose answer never came, though Ravex stored the trip: the failure stays under the
+// load, and the next send finds the trip by the load number instead of making a second one.
+TEST_F(ViagemRavexTest, ATripStoredByRavexWhoseAnswerTimedOutIsFoundAndNotSentTwice) {
+    ravex.gravaEDemora("/viagem-faturada", 11);
+
+    monitoramento->btn_EnviaClick();
+
+    EXPECT_EQ(caminhos(),
+              (std::vector<std::string>{"GET /viagem-faturada/identificador/500", "POST /viagem-faturada"}));
+    EXPECT_EQ(ids(), QStringLiteral("-|-,-|-,-|-,-,-"));
+    EXPECT_EQ(
+        log.textos(CorLog::Vermelho).last(),
+        QStringLiteral("Atenção! Não se sabe se a Ravex gravou a viagem do romaneio 500; o próximo Envia "
+                       "a procura na Ravex antes de enviá-la de novo."));
+    db::Result l = logIntegracao();
+    int ultima = l.rowCount() - 1;
+    EXPECT_EQ(l.value(ultima, QStringLiteral("nome_recurso")).toString(),
+              QStringLiteral("enviarViagemFaturada"));
+    EXPECT_EQ(l.value(ultima, QStringLiteral("chave")).toString(), QStringLiteral("500"));
+    EXPECT_EQ(l.value(ultima, QStringLiteral("resolve_integracao")).toInt(), 1);
+
+    log.linhas.clear();
+    monitoramento->btn_EnviaClick();
+
+    int viagens = 0;
+    for (const auto& c : caminhos())
+        viagens += c == "POST /viagem-faturada";
+    EXPECT_EQ(viagens, 1);
+    EXPECT_EQ(ids(), QStringLiteral("801|1102,1101|1201,1202|1301,1302,1303"));
+    EXPECT_TRUE(log.textos(CorLog::Verde).contains(QStringLiteral("Viagem Faturada encontrada")));
+    EXPECT_EQ(log.textos(CorLog::Verde).last(), QStringLiteral("Notas Fiscal Concluída"));
+}
+
+// The routing cancel is two calls: when the second fails, the first is on record and a retry sends
+// only the second; once both are done nothing is sent again.
+TEST_F(ViagemRavexTest, ARoutingCancelCutShortResumesWithTheHalfLeft) {
+    ravex.roteiro("/roteiro/9101/pedidos/cancelar", {500, R"({"message":"Erro interno"})"});
+    monitoramento->vidRetornoRoteirizador = 40;
+    monitoramento->btnCancelaRotaClick();
+    EXPECT_EQ(caminhos(),
+              (std::vector<std::string>{"PUT /roteiro/9101/cancelar", "PUT /roteiro/9101/pedidos/cancelar"}));
+    EXPECT_TRUE(log.textos(CorLog::Verde).isEmpty());
+    const db::Result l = logIntegracao();
+    bool rotaRegistrada = false;
+    for (int i = 0; i < l.rowCount(); ++i)
+        rotaRegistrada |=
+            l.value(i, QStringLiteral("nome_recurso")).toString() == QStringLiteral("cancelarRota") &&
+            l.value(i, QStringLiteral("resolve_integracao")).toInt() == 0;
+    EXPECT_TRUE(rotaRegistrada);
+
+    ravex.roteiro("/roteiro/9101/pedidos/cancelar", {200, R"({"success":true,"data":"Cancelado"})"});
+    monitoramento->btnCancelaRotaClick();
+    EXPECT_EQ(caminhos(),
+              (std::vector<std::string>{"PUT /roteiro/9101/cancelar", "PUT /roteiro/9101/pedidos/cancelar",
+                                        "PUT /roteiro/9101/pedidos/cancelar"}));
+    EXPECT_EQ(log.textos(CorLog::Verde),
+              QStringList{QStringLiteral("Roteirização Cancelada com sucesso...")});
+
+    monitoramento->btnCancelaRotaClick();
+    EXPECT_EQ(caminhos().size(), 3u);
+    EXPECT_TRUE(
+        log.textos(CorLog::Destaque).contains(QStringLiteral("Roteirização 40 já cancelada na Ravex")));
 }
 
 TEST_F(ViagemRavexTest, CancelaClearsEveryIdOnlyWhenRavexCancelsAndOnlyAfterYes) {

@@ -98,14 +98,25 @@ void RavexFalso::roteiro(const std::string& prefixo, Roteiro resposta) {
     roteiros_.emplace_back(prefixo, std::move(resposta));
 }
 
+void RavexFalso::gravaEDemora(const std::string& caminho, int segundos) {
+    std::lock_guard lock(mutex_);
+    demoras_[caminho] = segundos;
+}
+
 void RavexFalso::atende(const httplib::Request& req, httplib::Response& res) {
     Roteiro roteiro;
     bool roteirizado = false;
+    int demora = 0;
     {
         std::lock_guard lock(mutex_);
         recebidas_.push_back({req.method, req.path, req.target, req.body, req.headers});
+        if (req.method == "POST" && demoras_.count(req.path)) {
+            demora = demoras_[req.path];
+            demoras_.erase(req.path);
+        }
         for (auto it = roteiros_.rbegin(); it != roteiros_.rend(); ++it) {
-            if (req.path.rfind(it->first, 0) == 0) {
+            const std::string& alvo = it->first.find('?') == std::string::npos ? req.path : req.target;
+            if (alvo.rfind(it->first, 0) == 0) {
                 roteiro = it->second;
                 roteirizado = true;
                 break;
@@ -123,7 +134,12 @@ void RavexFalso::atende(const httplib::Request& req, httplib::Response& res) {
         res.set_content(roteiro.body, "application/json");
         return;
     }
+    responde(req, res);
+    if (demora > 0)
+        std::this_thread::sleep_for(std::chrono::seconds(demora));
+}
 
+void RavexFalso::responde(const httplib::Request& req, httplib::Response& res) {
     std::lock_guard lock(mutex_);
     if (req.path == "/token") {
         if (req.method != "POST" || req.get_param_value("grant_type") != "password" ||

@@ -43,11 +43,16 @@ public:
     void expiraTokens();
     // Ravex knows this carrier document under `id`.
     void conheceTransportadora(const std::string& cnpj, long id);
-    // From now on the requests whose path starts with `prefixo` get this answer instead.
+    // From now on the requests whose path starts with `prefixo` get this answer instead (a prefix
+    // with a "?" is matched against the path with its query, as sent).
     void roteiro(const std::string& prefixo, Roteiro resposta);
+    // The next POST to exactly `caminho` is carried out as usual (a trip is stored), and its answer
+    // held for `segundos`, past the client's time-out.
+    void gravaEDemora(const std::string& caminho, int segundos);
 
 private:
     void atende(const httplib::Request& req, httplib::Response& res);
+    void responde(const httplib::Request& req, httplib::Response& res);
 
     httplib::Server server_;
     std::thread thread_;
@@ -61,4 +66,5 @@ private:
     std::map<std::string, int> contadores_;
     std::vector<std::pair<std::string, Roteiro>> roteiros_;
     std::map<std::string, long> viagens_; // trips sent, by their identificador
+    std::map<std::string, int> demoras_;  // POST path -> seconds, once
 };
