@@ -296,6 +296,7 @@ TEST_F(ViagemPathfindTest, EveryActionOfAMixedRouteLoadWorksOnTheRouteWhoseLoadi
 }
 
 TEST_F(ViagemPathfindTest, ARevertAnsweredWithAnErrorStatusLeavesTheTripReleasedWhateverItsBodySays) {
+    db.execute(QStringLiteral("UPDATE norax_ven.pedido SET rota_monitoramento_id = 'R-88'")); // one route
     for (const int http : {500, 503, 404}) {
         SCOPED_TRACE(http);
         status(3);

@@ -78,6 +78,8 @@ protected:
             {"GET /ajudante/987.654.321-00", {200, "{}"}},
             {"POST /ajudante", {200, R"({"codigo_embarcador":"8802"})"}},
             {"GET /transportador/11222333000144", {200, R"({"transportador":[{"codigo":"61"}]})"}},
+            // The formatted document finds the carrier too: only the first test looks at the address.
+            {"GET /transportador/11.222.333/0001-44", {200, R"({"transportador":[{"codigo":"61"}]})"}},
             {"POST /viagem", {200, R"({"cod_viagem":445566,"mensagem":["Viagem incluída"]})"}},
             {"PUT /viagem/445566/status", {201, R"({"status":"ok"})"}},
         };
