@@ -34,6 +34,17 @@ bool autorizado(const httplib::Request& req, httplib::Response& res) {
     return true;
 }
 
+// Carriers are searched by the CNPJ's digits and registered with it formatted: both find the same.
+std::string chave(const std::string& entidade, const std::string& documento) {
+    if (entidade != "transportador")
+        return documento;
+    std::string digitos;
+    for (const char c : documento)
+        if (c >= '0' && c <= '9')
+            digitos += c;
+    return digitos;
+}
+
 // kind: the entity's key in a registration, its search path and the key of the code it answers with.
 void monta(httplib::Server& s, const std::shared_ptr<Estado>& e, const std::string& entidade,
            const std::string& campoDocumento, const std::string& campoCodigo) {
@@ -43,7 +54,7 @@ void monta(httplib::Server& s, const std::shared_ptr<Estado>& e, const std::stri
             return;
         std::lock_guard trava(e->mutex);
         const auto& conhecidos = e->cadastros[entidade];
-        const auto it = conhecidos.find(req.matches[1]);
+        const auto it = conhecidos.find(chave(entidade, req.matches[1]));
         if (it == conhecidos.end())
             return json(res, 200, {{entidade, nlohmann::json::array()}});
         json(res, 200, {{entidade, {{{"codigo", it->second}}}}});
@@ -61,7 +72,7 @@ void monta(httplib::Server& s, const std::shared_ptr<Estado>& e, const std::stri
                    return json(res, 422, {{"error", {campoDocumento + " obrigatório"}}});
                std::lock_guard trava(e->mutex);
                const long codigo = ++e->proximo;
-               e->cadastros[entidade][documento] = codigo;
+               e->cadastros[entidade][chave(entidade, documento)] = codigo;
                json(res, 200, {{campoCodigo, std::to_string(codigo)}, {"error", nlohmann::json::array()}});
            });
 }

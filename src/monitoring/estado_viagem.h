@@ -10,6 +10,10 @@ class MonitoramentoViagens;
 // the Trafegus and Pathfind load actions.
 namespace estado_viagem {
 
+// Trafegus: a trip insertion went out and no answer said whether the trip was created (time-out,
+// server error). The next send looks the trip up, or asks, before inserting it again.
+constexpr int insercaoSemResposta = 4;
+
 // The load's status_monitoramento, null read as 0.
 int status(MonitoramentoViagens& m);
 // One statement: the load's status_monitoramento.

@@ -23,7 +23,6 @@ const QString loginNaoParametrizado =
     QStringLiteral("Atenção, recurso login não parametrizado no Console de Integração");
 constexpr int semResposta = 999;
 const QString recursoLogin = QStringLiteral("Authenticate");
-constexpr int tempoLimiteSegundos = 10;
 
 QString recursoNaoParametrizado(const QString& recurso, double idApi) {
     return QStringLiteral(
@@ -430,8 +429,9 @@ RespostaRest MonitoramentoViagens::enviaTexto(const QByteArray& metodo, const QS
         resposta.respondeu = true;
         resposta.status = r.status;
         resposta.texto = QString::fromUtf8(r.body);
-    } catch (const http::TransportError&) {
-        // The member's failure path runs with an empty answer.
+    } catch (const http::TransportError& erro) {
+        // The member's failure path runs with an empty answer; the log keeps why.
+        resposta.erro = erro.text();
     }
     return resposta;
 }
@@ -466,7 +466,7 @@ bool MonitoramentoViagens::registraFalha(const MembroRest& membro, const QString
     vStatusCode = resposta.respondeu ? int(resposta.status) : semResposta;
     vRecurso = membro.nome;
     vJsonEnvio = corpo;
-    vJsonRetorno = resposta.texto;
+    vJsonRetorno = resposta.retornoLog();
     vIdentificador = membro.pendente;
     exibirLog(membro.prefixoFalha + resposta.texto +
                   (membro.verique ? QStringLiteral(", verique no console de integração")
@@ -475,7 +475,8 @@ bool MonitoramentoViagens::registraFalha(const MembroRest& membro, const QString
     if (membro.falhaAborta)
         Abort(); // the action's handler writes the log row
     // Every exchange leaves its row, the failed ones marked for attention.
-    gravarLogFalha(ARecurso, 0, membro.pendente, resposta.texto, corpo, chave, vStatusCode, AIdAPI);
+    gravarLogFalha(ARecurso, 0, membro.pendente, resposta.retornoLog(), corpo, chave, vStatusCode,
+                   AIdAPI);
     return false;
 }
 

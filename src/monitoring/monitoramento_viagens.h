@@ -30,6 +30,10 @@ struct RespostaRest {
     bool respondeu = false; // false: refused, timed out, not sent
     long status = 999;
     QString texto; // the answer, or empty without one
+    QString erro;  // without an answer: why (time-out, refused), with no credentials or query string
+
+    // What the integration log keeps of the exchange: the answer, or why none came.
+    QString retornoLog() const { return respondeu ? texto : erro; }
 };
 
 // An order the route retrieval did not attach, and why.
@@ -121,6 +125,8 @@ public:
     // fails as it says (silent abort, or vErro and nothing).
     std::optional<RecursoIntegracao> abreRecurso(const MembroRest& membro, const QString& ARecurso,
                                                  double AIdAPI);
+    // Seconds a request may wait for its answer.
+    int tempoLimiteSegundos = 10;
     // Steps 3 to 7: sends `corpo` to `endereco` with the authentication in force. Never throws for
     // the service's sake: an unreachable service gives an answer that did not come.
     RespostaRest envia(const QByteArray& metodo, const QString& endereco, const JsonOrdenado& corpo,

@@ -1,6 +1,5 @@
 #include "monitoring/pathfind.h"
 
-#include "monitoring/dados_romaneio.h"
 #include "monitoring/estado_viagem.h"
 #include "monitoring/parametros_integracao.h"
 #include "platform/silent_abort.h"
@@ -48,12 +47,15 @@ SELECT p.rota_monitoramento_id, p.rota_monitoramento_poi
                                 {QStringLiteral("sequencial_romaneio"), m_.vSequencialRomaneio}});
 }
 
+QString ViagemPathfind::rotaDaCarga() const {
+    // The route whose loading was confirmed is the one released, queried and reverted.
+    const db::Result pois = Q_ValidaRotaMonitoramentoPOI();
+    return pois.isEmpty() ? QString() : pois.value(0, QStringLiteral("rota_monitoramento_id")).toString();
+}
+
 QString ViagemPathfind::enderecoRota(const RecursoIntegracao& recurso) const {
-    const db::Result romaneio = Q_Romaneio(m_.database(), m_.vCodigoEmpresa, m_.vSequencialRomaneio);
-    const QString rota = romaneio.isEmpty()
-                             ? QString()
-                             : romaneio.value(0, QStringLiteral("rota_monitoramento_id")).toString();
-    return MonitoramentoViagens::completaEndereco(recurso.recurso, {{QStringLiteral(":idRoute"), rota}});
+    return MonitoramentoViagens::completaEndereco(recurso.recurso,
+                                                  {{QStringLiteral(":idRoute"), rotaDaCarga()}});
 }
 
 QString ViagemPathfind::statusPathfind(const RespostaRest& resposta) {
@@ -74,7 +76,7 @@ void ViagemPathfind::falha(const QString& recurso, const QString& identificador,
     m_.vStatusCode = resposta.respondeu ? int(resposta.status) : semResposta;
     m_.vRecurso = recurso;
     m_.vJsonEnvio = envio;
-    m_.vJsonRetorno = resposta.texto;
+    m_.vJsonRetorno = resposta.retornoLog();
     m_.vIdentificador = identificador;
     m_.exibirLog(mensagem + resposta.texto, CorLog::Vermelho);
     Abort();
@@ -96,9 +98,7 @@ bool ViagemPathfind::ConfirmarCarregamento(const QString& ARecurso, double AIdAP
         return false;
     const db::Result pois = Q_ValidaRotaMonitoramentoPOI();
     JsonOrdenado carga = JsonOrdenado::object();
-    carga["idRoute"] = pois.isEmpty()
-                           ? std::string()
-                           : pois.value(0, QStringLiteral("rota_monitoramento_id")).toString().toStdString();
+    carga["idRoute"] = rotaDaCarga().toStdString();
     carga["pois"] = JsonOrdenado::array();
     for (int i = 0; i < pois.rowCount(); ++i)
         carga["pois"].push_back(
@@ -183,14 +183,15 @@ bool ViagemPathfind::ReverterLiberacaoViagem(const QString& ARecurso, double AId
         m_.vStatusCode = resposta.respondeu ? int(resposta.status) : semResposta;
         m_.vRecurso = membro.nome;
         m_.vJsonEnvio = QStringLiteral("Apenas url: ") + endereco;
-        m_.vJsonRetorno = resposta.texto;
+        m_.vJsonRetorno = resposta.retornoLog();
         m_.vIdentificador = membro.pendente;
         m_.exibirLog(membro.prefixoFalha + resposta.texto, CorLog::Vermelho);
-        m_.gravarLogIntegracao(ARecurso, 0, membro.pendente, resposta.texto, m_.vJsonEnvio,
+        m_.gravarLogIntegracao(ARecurso, 0, membro.pendente, resposta.retornoLog(), m_.vJsonEnvio,
                                m_.numeroRomaneio(), m_.vStatusCode, AIdAPI);
         return false;
     }
-    if (status != QStringLiteral("REVERTED")) {
+    // A server error is no news about the revert, whatever status it carries.
+    if (status != QStringLiteral("REVERTED") || resposta.status < 200 || resposta.status > 299) {
         m_.exibirLog(QStringLiteral("statuscode: %1 error: ").arg(resposta.status) + resposta.texto,
                      CorLog::Vermelho);
         return true;

@@ -32,7 +32,9 @@ public:
     db::Result Q_ValidaRotaMonitoramentoPOI() const;
 
 private:
-    // The resource address with ":idRoute" replaced by the route of the load's first order.
+    // The route of the load: that of the first point-of-interest pair by loading order.
+    QString rotaDaCarga() const;
+    // The resource address with ":idRoute" replaced by the load's route.
     QString enderecoRota(const RecursoIntegracao& recurso) const;
     // The answer's "status", empty when the answer did not come, is no JSON object or lacks it.
     static QString statusPathfind(const RespostaRest& resposta);

@@ -5,8 +5,12 @@
 #include "monitoring/estado_viagem.h"
 #include "monitoring/ravex_operacoes.h"
 #include "monitoring/trafegus_consultas.h"
+#include "platform/format_settings.h"
 #include "platform/silent_abort.h"
+#include "platform/user_interaction.h"
 #include "platform/workstation_clock.h"
+
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -52,6 +56,52 @@ QString jsonTexto(const JsonOrdenado& resposta, const char* chave) {
     return QString::fromStdString(resposta[chave].dump());
 }
 
+void recusaSemNotas(MonitoramentoViagens& m) {
+    m.vErro = true;
+    m.exibirLog(QStringLiteral("Atenção! Romaneio %1 sem notas fiscais (ou cancelado): viagem não enviada.")
+                    .arg(m.numeroRomaneio()),
+                CorLog::Vermelho);
+}
+
+bool ehJson(const QString& texto) {
+    const QByteArray bytes = texto.toUtf8();
+    return !JsonOrdenado::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false)
+                .is_discarded();
+}
+
+// Only a 2xx answer in JSON says something about what was asked; anything else (a server error, a
+// redirect not followed, a proxy's page) is a failure, never "not found".
+void exigeRespostaValida(const RespostaRest& resposta) {
+    if (!resposta.respondeu)
+        throw std::runtime_error(
+            QStringLiteral("%1: %2").arg(QString::fromUtf8(semRespostaTexto), resposta.erro).toStdString());
+    MonitoramentoViagens::verificarStatusResposta(int(resposta.status));
+    if (resposta.status < 200 || resposta.status > 299)
+        throw std::runtime_error(QStringLiteral("Falha de Comunicação, o serviço respondeu com o status %1")
+                                     .arg(resposta.status)
+                                     .toStdString());
+    if (!ehJson(resposta.texto))
+        throw std::runtime_error("Falha de Comunicação, a resposta do serviço não é JSON");
+}
+
+// The status a failed exchange is logged with: a 2xx that said nothing usable is no success.
+int statusDaFalha(const RespostaRest& resposta) {
+    if (!resposta.respondeu || (resposta.status >= 200 && resposta.status <= 299))
+        return semResposta;
+    return int(resposta.status);
+}
+
+// A local date-time with its offset from UTC, as Trafegus reads it ("2026-12-15T08:10:00.000-03:00").
+std::string dataHoraComFuso(const QDateTime& momento) {
+    const int offset = momento.offsetFromUtc();
+    const int minutos = std::abs(offset) / 60;
+    return (momento.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) + (offset < 0 ? u'-' : u'+') +
+            QStringLiteral("%1:%2")
+                .arg(minutos / 60, 2, 10, QLatin1Char('0'))
+                .arg(minutos % 60, 2, 10, QLatin1Char('0')))
+        .toStdString();
+}
+
 QString primeiroValor(const JsonOrdenado& resposta, const char* chave) {
     if (!resposta.contains(chave))
         return {};
@@ -76,7 +126,8 @@ struct ViagemTrafegus::Busca {
     QString prefixoFalha;
     QString valor; // appended to the address
     QString chave;
-    bool logAntes = false; // the row is written before the answer is tested
+    bool logAntes = false;                      // the row is written before the answer is tested
+    QString chaveId = QStringLiteral("codigo"); // the key of the id in a "found" answer
     std::function<void(const QString&)> grava = {};
     std::function<bool()> cadastra = {};
 };
@@ -120,9 +171,8 @@ bool ViagemTrafegus::possuiEntregador() const {
 }
 
 QList<QPair<QByteArray, QByteArray>> ViagemTrafegus::cabecalhos(const RecursoIntegracao& recurso) const {
-    // The application code is the API account's setting (its domain field), like Pathfind's operator.
-    if (recurso.operador.isEmpty())
-        return {};
+    // The application code is the API account's setting (its domain field), like Pathfind's operator;
+    // every action checks it is there before any call (trafegus::parametrizado).
     return {{QByteArrayLiteral("X-App-Trafegus"), recurso.operador.toUtf8()}};
 }
 
@@ -146,10 +196,8 @@ bool ViagemTrafegus::busca(const Busca& b, const QString& ARecurso, double AIdAP
     RespostaRest resposta;
     try {
         resposta = m_.enviaTexto("GET", endereco, QStringLiteral("{}"), cabecalhos(*recurso));
-        if (!resposta.respondeu)
-            throw std::runtime_error(semRespostaTexto);
-        MonitoramentoViagens::verificarStatusResposta(int(resposta.status));
-        const QString codigo = getCamposJsonString(resposta.texto, QStringLiteral("codigo"));
+        exigeRespostaValida(resposta);
+        const QString codigo = getCamposJsonString(resposta.texto, b.chaveId);
         if (b.logAntes) {
             m_.vMsgRetorno = QStringLiteral("Sucesso");
             m_.gravarLogIntegracao(ARecurso, 2, b.descricao, resposta.texto, endereco, b.chave,
@@ -163,23 +211,21 @@ bool ViagemTrafegus::busca(const Busca& b, const QString& ARecurso, double AIdAP
                                        int(resposta.status), AIdAPI);
             if (b.grava)
                 b.grava(codigo);
-        } else {
-            m_.exibirLog(b.naoEncontrado, b.corNaoEncontrado);
-            b.cadastra();
+            return true;
         }
-    } catch (const SilentAbort&) {
-        throw; // the registration has told the user and left its own fields
     } catch (const std::exception&) {
-        m_.vStatusCode = resposta.respondeu ? int(resposta.status) : semResposta;
+        m_.vStatusCode = statusDaFalha(resposta);
         m_.vRecurso = b.nome;
         m_.vJsonEnvio = endereco;
-        m_.vJsonRetorno = resposta.texto;
+        m_.vJsonRetorno = resposta.retornoLog();
         m_.vIdentificador = b.descricao;
         m_.vMsgRetorno = QStringLiteral("Falha");
         m_.exibirLog(b.prefixoFalha + resposta.texto, CorLog::Vermelho);
         throw;
     }
-    return true;
+    // Outside the search's guard: a failed registration reports itself and keeps its own fields.
+    m_.exibirLog(b.naoEncontrado, b.corNaoEncontrado);
+    return b.cadastra();
 }
 
 bool ViagemTrafegus::cadastra(const Cadastro& c, const QString& ARecurso, double AIdAPI) {
@@ -198,7 +244,7 @@ bool ViagemTrafegus::cadastra(const Cadastro& c, const QString& ARecurso, double
         m_.vStatusCode = semResposta;
         m_.vRecurso = c.nome;
         m_.vJsonEnvio = corpo;
-        m_.vJsonRetorno = resposta.texto;
+        m_.vJsonRetorno = resposta.retornoLog();
         m_.vIdentificador = c.descricao;
         m_.vMsgRetorno = QStringLiteral("Falha");
         m_.exibirLog(c.prefixoFalha + resposta.texto, CorLog::Vermelho);
@@ -343,15 +389,13 @@ bool ViagemTrafegus::EnviarAjudante(const QString& ARecurso, double AIdAPI) {
 bool ViagemTrafegus::BuscarTransportador(const QString& ARecurso, double AIdAPI) {
     Q_InserirViagemTrafegus =
         trafegus::Q_InserirViagemTrafegus(m_.database(), m_.vCodigoEmpresa, m_.vSequencialRomaneio);
-    Busca b{QStringLiteral("BuscarTransportador"),
-            QStringLiteral("Buscando Transportador"),
-            QStringLiteral("Transportador encontrado"),
-            CorLog::Verde,
+    Busca b{QStringLiteral("BuscarTransportador"), QStringLiteral("Buscando Transportador"),
+            QStringLiteral("Transportador encontrado"), CorLog::Verde,
             QStringLiteral("Transportador não encontrado, iniciando inclusão do transportador"),
-            CorLog::Verde,
-            QStringLiteral("BuscarTransportador Romaneio: ") + m_.numeroRomaneio(),
+            CorLog::Verde, QStringLiteral("BuscarTransportador Romaneio: ") + m_.numeroRomaneio(),
             QStringLiteral("Atenção! Falha na Busca do Transportador - "),
-            texto(viagem("documento_transportador")),
+            // A CNPJ's slash cannot stand in a path, encoded or not: the service takes its digits.
+            texto(viagem("documento_transportador")).remove(QRegularExpression(QStringLiteral("\\D"))),
             m_.numeroRomaneio()};
     b.cadastra = [this, AIdAPI] {
         return EnviarTransportador(QStringLiteral("EnviarTransportador"), AIdAPI);
@@ -403,6 +447,53 @@ JsonOrdenado local(const db::Result& r, int i, bool origem) {
 } // namespace
 
 bool ViagemTrafegus::InserirViagem(const QString& ARecurso, double AIdAPI) {
+    if (estado_viagem::status(m_) != estado_viagem::insercaoSemResposta)
+        return insere(ARecurso, AIdAPI);
+    // The last insertion got no answer that said what became of it: the trip may exist already.
+    m_.exibirLog(
+        QStringLiteral("A inclusão anterior da viagem do romaneio %1 ficou sem resposta do Trafegus.")
+            .arg(m_.numeroRomaneio()),
+        CorLog::Destaque);
+    const QString buscarViagem = QStringLiteral("BuscarViagem");
+    if (Q_ParametrosIntegracao(m_.database(), buscarViagem, AIdAPI).encontrado) {
+        const QString romaneio = m_.numeroRomaneio();
+        Busca b{buscarViagem,
+                QStringLiteral("Buscando viagem pelo código externo"),
+                QStringLiteral("Viagem encontrada no Trafegus, inclusão anterior concluída"),
+                CorLog::Verde,
+                QStringLiteral("Viagem não encontrada no Trafegus, iniciando nova inclusão da viagem"),
+                CorLog::Preto,
+                QStringLiteral("BuscarViagem Romaneio: ") + romaneio,
+                QStringLiteral("Atenção! Falha na Busca da Viagem - "),
+                romaneio,
+                romaneio};
+        b.chaveId = QStringLiteral("cod_viagem");
+        b.grava = [this](const QString& codViagem) { gravaViagemInserida(codViagem); };
+        b.cadastra = [this, ARecurso, AIdAPI] { return insere(ARecurso, AIdAPI); };
+        return busca(b, buscarViagem, AIdAPI);
+    }
+    if (confirma(
+            QStringLiteral("A inclusão anterior da viagem do romaneio %1 ficou sem resposta do Trafegus e "
+                           "a viagem pode já existir lá. Confira no Trafegus: a viagem não existe e "
+                           "deve ser incluída novamente?")
+                .arg(m_.numeroRomaneio())))
+        return insere(ARecurso, AIdAPI);
+    m_.vErro = true;
+    m_.exibirLog(
+        QStringLiteral("Inclusão da viagem não repetida. Se a viagem existe no Trafegus, cancele-a lá "
+                       "antes de enviar de novo."),
+        CorLog::Vermelho);
+    return false;
+}
+
+void ViagemTrafegus::gravaViagemInserida(const QString& codViagem) {
+    m_.database().execute(
+        QStringLiteral("UPDATE norax_ven.romaneio SET status_monitoramento = 1, "
+                       "id_viagem_trafegus = :cod_viagem WHERE sequencial_romaneio = :romaneio"),
+        {{QStringLiteral("cod_viagem"), codViagem}, {QStringLiteral("romaneio"), m_.vSequencialRomaneio}});
+}
+
+bool ViagemTrafegus::insere(const QString& ARecurso, double AIdAPI) {
     const MembroRest membro = membroDe(QStringLiteral("enviarViagem"), QStringLiteral("Enviando Viagem"));
     m_.exibirLog(membro.progresso, CorLog::Preto);
     const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
@@ -413,11 +504,7 @@ bool ViagemTrafegus::InserirViagem(const QString& ARecurso, double AIdAPI) {
     Q_InserirViagemTrafegus = trafegus::Q_InserirViagemTrafegus(db, empresa, carga);
     if (Q_InserirViagemTrafegus.isEmpty()) {
         // Without invoices there is no trip for Trafegus to watch.
-        m_.vErro = true;
-        m_.exibirLog(
-            QStringLiteral("Atenção! Romaneio %1 sem notas fiscais (ou cancelado): viagem não enviada.")
-                .arg(m_.numeroRomaneio()),
-            CorLog::Vermelho);
+        recusaSemNotas(m_);
         return false;
     }
     const db::Result veiculos = trafegus::Q_VeiculoTrafegus(db, empresa, carga);
@@ -459,8 +546,8 @@ bool ViagemTrafegus::InserirViagem(const QString& ARecurso, double AIdAPI) {
     for (int i = 0; i < motoristas.rowCount(); ++i)
         v["motoristas"].push_back({{"cpf_moto", s(motoristas.value(i, QStringLiteral("cpf_moto")))}});
     const QDateTime agora = relogio::agora();
-    v["viag_previsao_inicio"] = OperacoesRavex::iso8601(agora.addSecs(600)).toStdString();
-    v["viag_previsao_fim"] = OperacoesRavex::iso8601(agora.addSecs(24 * 3600)).toStdString();
+    v["viag_previsao_inicio"] = dataHoraComFuso(agora.addSecs(600));
+    v["viag_previsao_fim"] = dataHoraComFuso(agora.addSecs(24 * 3600));
     v["coordenadas"] = s(romaneio("polyline_roteirizador"));
     v["origem"] = origem.isEmpty() ? JsonOrdenado::object() : local(origem, 0, true);
     v["locais"] = JsonOrdenado::array();
@@ -481,21 +568,21 @@ bool ViagemTrafegus::InserirViagem(const QString& ARecurso, double AIdAPI) {
     const QString descricao = QStringLiteral("InserirViagem Romaneio: ") + m_.numeroRomaneio();
     RespostaRest resposta;
     QString mensagem = QStringLiteral("[]");
+    // Until an answer says otherwise the trip may come to exist: a time-out, a crash or a server error
+    // leaves the load marked, and the next send looks for the trip before inserting it again.
+    estado_viagem::grava(m_, estado_viagem::insercaoSemResposta);
     try {
         resposta = m_.enviaTexto("POST", recurso->recurso, corpo, cabecalhos(*recurso));
-        if (!resposta.respondeu)
-            throw std::runtime_error(semRespostaTexto);
         const JsonOrdenado answer = lido(resposta.texto);
         mensagem = jsonTexto(answer, "mensagem");
-        MonitoramentoViagens::verificarStatusResposta(int(resposta.status));
+        if (resposta.respondeu && resposta.status >= 400 && resposta.status <= 499)
+            estado_viagem::grava(m_, 0); // refused: nothing was created
+        exigeRespostaValida(resposta);
         const QString codViagem = getCamposJsonString(resposta.texto, QStringLiteral("cod_viagem"));
         bool numerico = false;
         codViagem.toDouble(&numerico);
         if (numerico) {
-            db.execute(
-                QStringLiteral("UPDATE norax_ven.romaneio SET status_monitoramento = 1, "
-                               "id_viagem_trafegus = :cod_viagem WHERE sequencial_romaneio = :romaneio"),
-                {{QStringLiteral("cod_viagem"), codViagem}, {QStringLiteral("romaneio"), carga}});
+            gravaViagemInserida(codViagem);
             m_.exibirLog(QStringLiteral("Viagem enviado com sucesso!"), CorLog::Verde);
             m_.vMsgRetorno = QStringLiteral("Sucesso");
             m_.vViagemFaturada = true;
@@ -503,6 +590,7 @@ bool ViagemTrafegus::InserirViagem(const QString& ARecurso, double AIdAPI) {
                                    int(resposta.status), AIdAPI);
             return true;
         }
+        estado_viagem::grava(m_, 0); // answered without a trip: nothing was created
         m_.exibirLog(mensagem, CorLog::Vermelho);
         m_.vErro = true;
         m_.vMsgRetorno = QStringLiteral("Falha");
@@ -510,14 +598,20 @@ bool ViagemTrafegus::InserirViagem(const QString& ARecurso, double AIdAPI) {
                                semResposta, AIdAPI);
         return true;
     } catch (const std::exception&) {
-        m_.vStatusCode = resposta.respondeu ? int(resposta.status) : semResposta;
+        m_.vStatusCode = statusDaFalha(resposta);
         // The resource's own name, so that the action's log row finds it.
         m_.vRecurso = ARecurso;
         m_.vJsonEnvio = corpo;
-        m_.vJsonRetorno = resposta.texto;
+        m_.vJsonRetorno = resposta.retornoLog();
         m_.vIdentificador = descricao;
         m_.vMsgRetorno = QStringLiteral("Falha");
         m_.exibirLog(QStringLiteral("Atenção! Falha no Envio de Viagem - ") + mensagem, CorLog::Vermelho);
+        if (estado_viagem::status(m_) == estado_viagem::insercaoSemResposta)
+            m_.exibirLog(QStringLiteral("Atenção! Não se sabe se o Trafegus incluiu a viagem do romaneio %1. "
+                                        "Utilize o botão Envia: a viagem será procurada antes de nova "
+                                        "inclusão.")
+                             .arg(m_.numeroRomaneio()),
+                         CorLog::Vermelho);
         throw;
     }
 }
@@ -541,7 +635,7 @@ bool ViagemTrafegus::mudaStatusViagem(bool efetiva, const QString& ARecurso, dou
         m_.vStatusCode = semResposta;
         m_.vRecurso = ARecurso; // the resource's own name, so that the failure's log row finds it
         m_.vJsonEnvio = corpo;
-        m_.vJsonRetorno = resposta.texto;
+        m_.vJsonRetorno = resposta.retornoLog();
         m_.vIdentificador = descricao + QStringLiteral(" Pendente");
         m_.vMsgRetorno = QStringLiteral("Falha");
         if (efetiva) {
@@ -552,8 +646,8 @@ bool ViagemTrafegus::mudaStatusViagem(bool efetiva, const QString& ARecurso, dou
         m_.exibirLog(QStringLiteral("Atenção! Falha no cancelamento da viagem - ") + resposta.texto +
                          QStringLiteral(", verique no console de integração"),
                      CorLog::Vermelho);
-        m_.gravarLogIntegracao(ARecurso, 1, m_.vIdentificador, resposta.texto, corpo, m_.numeroRomaneio(),
-                               semResposta, AIdAPI);
+        m_.gravarLogIntegracao(ARecurso, 1, m_.vIdentificador, resposta.retornoLog(), corpo,
+                               m_.numeroRomaneio(), semResposta, AIdAPI);
         return false;
     }
     if (resposta.status == 201) {
@@ -583,7 +677,43 @@ bool ViagemTrafegus::CancelarViagem(const QString& ARecurso, double AIdAPI) {
 // Load actions
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+const QString semResultadoConhecido = QStringLiteral(
+    "Atenção, não se sabe se o Trafegus incluiu a viagem: utilize o botão Envia, que a procura "
+    "antes de incluí-la de novo.");
+
+// What every Trafegus action needs before its first call: the application code of the
+// X-App-Trafegus header, which the API row keeps as its domain.
+bool parametrizado(MonitoramentoViagens& m, double AIdAPI) {
+    const db::Result api = m.database().query(
+        QStringLiteral("SELECT NULLIF(TRIM(dominio), '') AS dominio FROM norax_mat.integracao_api "
+                       "WHERE id_integracao_api = :id_integracao_api"),
+        {{QStringLiteral("id_integracao_api"), AIdAPI}});
+    if (!api.isEmpty() && !api.value(0, QStringLiteral("dominio")).isNull())
+        return true;
+    m.vStatusCode = 999;
+    m.vRecurso = QStringLiteral("Parametrização");
+    m.vJsonEnvio.clear();
+    m.vIdentificador = QStringLiteral("Código X-App-Trafegus não encontrado");
+    m.vErro = true;
+    m.exibirLog(QStringLiteral("Atenção, código da aplicação Trafegus (X-App-Trafegus) não parametrizado: "
+                               "informe-o no campo Domínio da API %1 no Console de Integração.")
+                    .arg(formato::texto(QVariant(AIdAPI))),
+                CorLog::Vermelho);
+    return false;
+}
+
+} // namespace
+
 void Trafegus::OperacaoEnvia(MonitoramentoViagens& m, double AIdAPI) const {
+    if (!parametrizado(m, AIdAPI))
+        return;
+    // A load with no invoice (or cancelled) has no trip to watch: say so before anything is sent.
+    if (trafegus::Q_InserirViagemTrafegus(m.database(), m.vCodigoEmpresa, m.vSequencialRomaneio).isEmpty()) {
+        recusaSemNotas(m);
+        return;
+    }
     std::optional<TravaSessao> trava;
     if (!estado_viagem::trava(m, trava))
         return;
@@ -603,21 +733,30 @@ void Trafegus::OperacaoEnvia(MonitoramentoViagens& m, double AIdAPI) const {
 }
 
 void Trafegus::OperacaoResolve(MonitoramentoViagens& m, double AIdAPI) const {
+    if (!parametrizado(m, AIdAPI))
+        return;
     std::optional<TravaSessao> trava;
     if (!estado_viagem::trava(m, trava))
         return;
-    if (estado_viagem::status(m) == 1)
+    const int status = estado_viagem::status(m);
+    if (status == 1)
         ViagemTrafegus(m).AtualizarViagem(QStringLiteral("AtualizarViagem"), AIdAPI);
+    else if (status == estado_viagem::insercaoSemResposta)
+        m.exibirLog(semResultadoConhecido, CorLog::Vermelho);
     else
         // Nothing is pending: say so rather than end without a word.
         m.exibirLog(QStringLiteral("Viagem já efetivada no Trafegus, nada pendente."), CorLog::Destaque);
 }
 
 void Trafegus::OperacaoCancela(MonitoramentoViagens& m, double AIdAPI) const {
+    if (!parametrizado(m, AIdAPI))
+        return;
     std::optional<TravaSessao> trava;
     if (!estado_viagem::trava(m, trava))
         return;
     const int status = estado_viagem::status(m);
     if (status == 1 || status == 2)
         ViagemTrafegus(m).CancelarViagem(QStringLiteral("cancelarViagem"), AIdAPI);
+    else if (status == estado_viagem::insercaoSemResposta)
+        m.exibirLog(semResultadoConhecido, CorLog::Vermelho); // no trip id to cancel
 }

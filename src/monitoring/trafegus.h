@@ -47,6 +47,9 @@ private:
     bool busca(const Busca& busca, const QString& ARecurso, double AIdAPI);
     bool cadastra(const Cadastro& cadastro, const QString& ARecurso, double AIdAPI);
     bool mudaStatusViagem(bool efetiva, const QString& ARecurso, double AIdAPI);
+    // The trip document posted; the load is marked until the answer says what became of it.
+    bool insere(const QString& ARecurso, double AIdAPI);
+    void gravaViagemInserida(const QString& codViagem);
     QVariant romaneio(const char* campo) const;
     QVariant ajudante(const char* campo) const;
     QVariant viagem(const char* campo) const;

@@ -1,5 +1,7 @@
 #include "platform/http_client.h"
 
+#include <QUrl>
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -57,7 +59,10 @@ QByteArray Response::header(const QByteArray& name) const {
     return {};
 }
 
-Response send(const Request& request) {
+namespace {
+
+// One exchange, no redirect followed.
+Response envia(const Request& request) {
     iniciaCurl();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl)
@@ -127,6 +132,50 @@ Response send(const Request& request) {
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
     return response;
+}
+
+constexpr int maximoRedirecionamentos = 5;
+
+} // namespace
+
+bool redirecionamentoPermitido(const QString& de, const QString& para) {
+    const QUrl origem(de), destino(para);
+    if (!origem.isValid() || !destino.isValid() || destino.host().isEmpty())
+        return false;
+    if (origem.host().compare(destino.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    // Credentials typed into an address never travel to the next one.
+    if (!destino.userInfo().isEmpty())
+        return false;
+    const QString a = origem.scheme().toLower(), b = destino.scheme().toLower();
+    if (a == QStringLiteral("http") && b == QStringLiteral("https"))
+        return true;
+    if (a != b || (b != QStringLiteral("http") && b != QStringLiteral("https")))
+        return false;
+    const int padrao = a == QStringLiteral("https") ? 443 : 80;
+    return origem.port(padrao) == destino.port(padrao);
+}
+
+Response send(const Request& request) {
+    Request atual = request;
+    for (int saltos = 0;; ++saltos) {
+        Response response = envia(atual);
+        const QByteArray location = response.header("location");
+        if (response.status < 300 || response.status > 399 || location.isEmpty() ||
+            saltos == maximoRedirecionamentos)
+            return response;
+        // 307 and 308 repeat the request as it was; the others turn it into a GET, which a body of
+        // ours must never quietly become.
+        const bool repete = response.status == 307 || response.status == 308;
+        const QByteArray metodo = atual.method.toUpper();
+        if (!repete && metodo != "GET" && metodo != "HEAD")
+            return response;
+        const QString proximo =
+            QUrl(atual.url).resolved(QUrl(QString::fromUtf8(location))).toString(QUrl::FullyEncoded);
+        if (!redirecionamentoPermitido(atual.url, proximo))
+            return response;
+        atual.url = proximo;
+    }
 }
 
 QByteArray urlEncode(const QString& value) {

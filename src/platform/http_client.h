@@ -39,9 +39,16 @@ public:
     QString text() const { return QString::fromUtf8(what()); }
 };
 
-// Sends the request and waits for the whole answer. Redirects are not followed (a 3xx is returned
-// as it came), only http and https are spoken, and https peers are verified (certificate and host).
+// Sends the request and waits for the whole answer. Only http and https are spoken, and https peers
+// are verified (certificate and host). A redirect is followed (at most five) only where
+// redirecionamentoPermitido allows it, a 301, 302 or 303 only for GET and HEAD; any other 3xx is
+// returned as it came.
 Response send(const Request& request);
+
+// A redirect from `de` to `para` stays on the same host and port with the same scheme, or goes from
+// http to https on the same host; never to https's plain form, to another host, or to an address
+// carrying user information. So the credentials of a request never reach another host.
+bool redirecionamentoPermitido(const QString& de, const QString& para);
 
 // Percent-encodes a value for a query string (UTF-8, RFC 3986 unreserved characters kept).
 QByteArray urlEncode(const QString& value);

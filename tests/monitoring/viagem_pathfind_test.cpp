@@ -17,7 +17,7 @@ using Json = nlohmann::json;
 const char* const tokenEmitido = "pf-tk-7781";
 
 // Company 2 monitors its trips at Pathfind (API 20). Load 700 has orders 20001 (loaded second, route
-// R-88, POI 5001), 20002 (loaded first, route R-99, POI 5002) and 20003 (route R-88, no POI).
+// R-99, POI 5001), 20002 (loaded first, route R-88, POI 5002) and 20003 (route R-88, no POI).
 class ViagemPathfindTest : public DatabaseTest {
 protected:
     void SetUp() override {
@@ -53,9 +53,9 @@ protected:
         pathfind.get(R"(/.*)", responde);
         pathfind.start();
         respostas = {{"/loading/confirm", {200, R"({"result":"OK"})"}},
-                     {"/routes/R-99/release/status", {200, R"({"status":"DONE"})"}},
-                     {"/routes/R-99/release/revert", {200, R"({"status":"REVERTED"})"}},
-                     {"/routes/R-99/release", {202, R"({"status":"PROCESSING"})"}}};
+                     {"/routes/R-88/release/status", {200, R"({"status":"DONE"})"}},
+                     {"/routes/R-88/release/revert", {200, R"({"status":"REVERTED"})"}},
+                     {"/routes/R-88/release", {202, R"({"status":"PROCESSING"})"}}};
 
         db.executeScript(QStringLiteral(R"SQL(
 INSERT INTO norax_fis.empresa (codigo_empresa, razao_social) VALUES (2, 'Laticínios Serra Azul Ltda');
@@ -125,11 +125,11 @@ SELECT l.identificador, l.chave, l.situacao, l.json_envio, r.nome_recurso
 TEST_F(ViagemPathfindTest, EnviaConfirmsTheLoadingOfEveryPoiThenAsksTheReleaseOfTheFirstOrdersRoute) {
     monitoramento->btn_EnviaClick();
 
-    // POIs by loading order, the route of the first of them; the release goes to the route of the
-    // load's first order (20001), the only route the address can carry.
+    // POIs by loading order, the route of the first of them; the release goes to that same route, not
+    // to that of the load's lowest order number (20001, R-99).
     EXPECT_EQ(chamadas(), (std::vector<std::string>{
                               R"(POST /loading/confirm [{"idRoute":"R-88","pois":["5002","5001"]}])",
-                              "POST /routes/R-99/release {}",
+                              "POST /routes/R-88/release {}",
                           }));
     EXPECT_EQ(status(), 2);
     EXPECT_EQ(log.textos(),
@@ -150,7 +150,7 @@ TEST_F(ViagemPathfindTest, EnviaConfirmsTheLoadingOfEveryPoiThenAsksTheReleaseOf
               QStringLiteral(R"([{"idRoute":"R-88","pois":["5002","5001"]}])"));
     EXPECT_EQ(linhas.value(1, "identificador").toString(),
               QStringLiteral("Liberação de Viagem Concluído INCLUSÃO"));
-    EXPECT_EQ(linhas.value(1, "json_envio").toString(), pathfind.url(QStringLiteral("/routes/R-99/release")));
+    EXPECT_EQ(linhas.value(1, "json_envio").toString(), pathfind.url(QStringLiteral("/routes/R-88/release")));
     EXPECT_EQ(linhas.value(1, "nome_recurso").toString(), QStringLiteral("consultarliberacaoViagem"));
     // The secret of the login never reaches the log.
     EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM norax_mat.integracao_log "
@@ -179,7 +179,7 @@ TEST_F(ViagemPathfindTest, AFailedConfirmationStopsTheSendAndLeavesTheLoadAsItWa
 }
 
 TEST_F(ViagemPathfindTest, AReleaseAnsweredWith200InsteadOf202IsAFailureAndTheLoadStaysConfirmed) {
-    respostas.insert(respostas.begin(), {"/routes/R-99/release", {200, R"({"status":"DONE"})"}});
+    respostas.insert(respostas.begin(), {"/routes/R-88/release", {200, R"({"status":"DONE"})"}});
 
     monitoramento->btn_EnviaClick();
 
@@ -191,7 +191,7 @@ TEST_F(ViagemPathfindTest, AReleaseAnsweredWith200InsteadOf202IsAFailureAndTheLo
     EXPECT_EQ(linhas.value(1, "identificador").toString(),
               QStringLiteral("Liberação de Viagem Pendente INCLUSÃO"));
     EXPECT_EQ(linhas.value(1, "json_envio").toString(),
-              QStringLiteral("Apenas url: ") + pathfind.url(QStringLiteral("/routes/R-99/release")));
+              QStringLiteral("Apenas url: ") + pathfind.url(QStringLiteral("/routes/R-88/release")));
     EXPECT_EQ(linhas.value(1, "nome_recurso").toString(), QStringLiteral("liberarViagem"));
 }
 
@@ -210,7 +210,7 @@ TEST_F(ViagemPathfindTest, ResolveAsksTheReleaseOfAConfirmedLoadAndQueriesOneInR
          1,
          {202, "{}"},
          2,
-         "POST /routes/R-99/release {}",
+         "POST /routes/R-88/release {}",
          QStringLiteral("Liberação de Viagem enviada, utilize o botão Resolve para verificar se a Viagem foi "
                         "Liberada pelo sistema de monitoramento"),
          CorLog::Verde},
@@ -218,28 +218,28 @@ TEST_F(ViagemPathfindTest, ResolveAsksTheReleaseOfAConfirmedLoadAndQueriesOneInR
          2,
          {200, R"({"status":"DONE"})"},
          3,
-         "GET /routes/R-99/release/status",
+         "GET /routes/R-88/release/status",
          QStringLiteral("Processo de Liberação de Viagem Concluído"),
          CorLog::Verde},
         {"ainda em liberação",
          2,
          {200, R"({"status":"PROCESSING"})"},
          2,
-         "GET /routes/R-99/release/status",
+         "GET /routes/R-88/release/status",
          QStringLiteral("Processo de Liberação Viagem pendente no Pathfind"),
          CorLog::Destaque},
         {"consulta sem status",
          2,
          {200, R"({"situacao":"DONE"})"},
          2,
-         "GET /routes/R-99/release/status",
+         "GET /routes/R-88/release/status",
          QStringLiteral(R"(Atenção! Falha na Liberação da Viagem - {"situacao":"DONE"})"),
          CorLog::Vermelho},
         {"consulta com erro do servidor",
          2,
          {503, R"({"status":"DONE"})"},
          2,
-         "GET /routes/R-99/release/status",
+         "GET /routes/R-88/release/status",
          QStringLiteral(R"(Atenção! Falha na Liberação da Viagem - {"status":"DONE"})"),
          CorLog::Vermelho},
     };
@@ -248,7 +248,7 @@ TEST_F(ViagemPathfindTest, ResolveAsksTheReleaseOfAConfirmedLoadAndQueriesOneInR
         status(caso.antes);
         log.linhas.clear();
         const size_t antes = chamadas().size();
-        const std::string prefixo = caso.antes == 1 ? "/routes/R-99/release" : "/routes/R-99/release/status";
+        const std::string prefixo = caso.antes == 1 ? "/routes/R-88/release" : "/routes/R-88/release/status";
         respostas.insert(respostas.begin(), {prefixo, caso.resposta});
 
         monitoramento->btnCorrigeClick();
@@ -267,18 +267,52 @@ TEST_F(ViagemPathfindTest, ResolveAsksTheReleaseOfAConfirmedLoadAndQueriesOneInR
 TEST_F(ViagemPathfindTest, CancelaRevertsAReleasedTripAndReportsAnyOtherAnswer) {
     status(3);
     monitoramento->btnCancelaClick();
-    EXPECT_EQ(chamadas().back(), "POST /routes/R-99/release/revert {}");
+    EXPECT_EQ(chamadas().back(), "POST /routes/R-88/release/revert {}");
     EXPECT_EQ(status(), 0);
     EXPECT_EQ(log.textos(CorLog::Verde), QStringList{QStringLiteral("Liberação de Viagem Cancelada")});
     EXPECT_EQ(logIntegracao().value(0, "identificador").toString(),
               QStringLiteral("Processo de Cancelamento da Liberação de Viagem Concluído INCLUSÃO"));
 
     status(3);
-    respostas.insert(respostas.begin(), {"/routes/R-99/release/revert", {409, R"({"status":"LOCKED"})"}});
+    respostas.insert(respostas.begin(), {"/routes/R-88/release/revert", {409, R"({"status":"LOCKED"})"}});
     monitoramento->btnCancelaClick();
     EXPECT_EQ(status(), 3);
     EXPECT_EQ(log.textos(CorLog::Vermelho),
               QStringList{QStringLiteral(R"(statuscode: 409 error: {"status":"LOCKED"})")});
+}
+
+TEST_F(ViagemPathfindTest, EveryActionOfAMixedRouteLoadWorksOnTheRouteWhoseLoadingWasConfirmed) {
+    monitoramento->btn_EnviaClick();
+    monitoramento->btnCorrigeClick();
+    monitoramento->btnCancelaClick();
+
+    EXPECT_EQ(chamadas(), (std::vector<std::string>{
+                              R"(POST /loading/confirm [{"idRoute":"R-88","pois":["5002","5001"]}])",
+                              "POST /routes/R-88/release {}",
+                              "GET /routes/R-88/release/status",
+                              "POST /routes/R-88/release/revert {}",
+                          }));
+    EXPECT_EQ(status(), 0);
+}
+
+TEST_F(ViagemPathfindTest, ARevertAnsweredWithAnErrorStatusLeavesTheTripReleasedWhateverItsBodySays) {
+    db.execute(QStringLiteral("UPDATE norax_ven.pedido SET rota_monitoramento_id = 'R-88'")); // one route
+    for (const int http : {500, 503, 404}) {
+        SCOPED_TRACE(http);
+        status(3);
+        log.linhas.clear();
+        respostas.insert(respostas.begin(),
+                         {"/routes/R-88/release/revert", {http, R"({"status":"REVERTED"})"}});
+
+        monitoramento->btnCancelaClick();
+
+        respostas.erase(respostas.begin());
+        EXPECT_EQ(chamadas().back(), "POST /routes/R-88/release/revert {}");
+        EXPECT_EQ(status(), 3);
+        EXPECT_TRUE(log.textos(CorLog::Verde).isEmpty());
+        EXPECT_EQ(log.textos(CorLog::Vermelho),
+                  QStringList{QStringLiteral(R"(statuscode: %1 error: {"status":"REVERTED"})").arg(http)});
+    }
 }
 
 TEST_F(ViagemPathfindTest, TheStateOfTheLoadGuardsEachAction) {

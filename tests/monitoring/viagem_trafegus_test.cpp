@@ -8,7 +8,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <map>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -25,13 +31,31 @@ class ViagemTrafegusTest : public DatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
+        // The workstation in Brasília: local times go out with their offset.
+        const char* tz = std::getenv("TZ");
+        tzAnterior = tz ? std::optional<std::string>(tz) : std::nullopt;
+        setenv("TZ", "America/Sao_Paulo", 1);
+        tzset();
         relogio::substitui([] { return QDateTime(QDate(2026, 12, 15), QTime(8, 0)); });
         auto responde = [this](const httplib::Request& req, httplib::Response& res) {
             const std::string chamada = req.method + " " + req.path;
+            bool gravada = false, demora = false;
             {
                 std::lock_guard trava(mutex);
                 recebidas.push_back({chamada, req.body, req.get_header_value("Authorization"),
-                                     req.get_header_value("X-App-Trafegus")});
+                                     req.get_header_value("X-App-Trafegus"), req.target});
+                if (chamada == "POST /viagem")
+                    viagemGravada = true;
+                gravada = viagemGravada;
+                demora = demoraViagem;
+            }
+            // The trip is stored before the answer, which may come too late.
+            if (chamada == "POST /viagem" && demora)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            if (chamada == "GET /viagem/externo/800") {
+                res.set_content(gravada ? R"({"viagem":[{"cod_viagem":445566}]})" : R"({"viagem":[]})",
+                                "application/json");
+                return;
             }
             const auto it = respostas.find(chamada);
             if (it == respostas.end()) {
@@ -39,6 +63,8 @@ protected:
                 return;
             }
             res.status = it->second.first;
+            if (res.status >= 300 && res.status <= 399)
+                res.set_header("Location", "http://203.0.113.7/manutencao");
             res.set_content(it->second.second, "application/json");
         };
         trafegus.server().Get(R"(/.*)", responde);
@@ -51,6 +77,8 @@ protected:
             {"GET /motorista/123.456.789-09", {200, R"({"motorista":[{"codigo":8801,"nome":"JOSE"}]})"}},
             {"GET /ajudante/987.654.321-00", {200, "{}"}},
             {"POST /ajudante", {200, R"({"codigo_embarcador":"8802"})"}},
+            {"GET /transportador/11222333000144", {200, R"({"transportador":[{"codigo":"61"}]})"}},
+            // The formatted document finds the carrier too: only the first test looks at the address.
             {"GET /transportador/11.222.333/0001-44", {200, R"({"transportador":[{"codigo":"61"}]})"}},
             {"POST /viagem", {200, R"({"cod_viagem":445566,"mensagem":["Viagem incluída"]})"}},
             {"PUT /viagem/445566/status", {201, R"({"status":"ok"})"}},
@@ -126,11 +154,16 @@ VALUES (95, 93, 30002, 7002), (96, 94, 30001, 7001);
     }
     void TearDown() override {
         relogio::substitui({});
+        if (tzAnterior)
+            setenv("TZ", tzAnterior->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
         DatabaseTest::TearDown();
     }
 
     struct Chamada {
-        std::string chamada, corpo, autorizacao, aplicacao;
+        std::string chamada, corpo, autorizacao, aplicacao, alvo;
     };
     std::vector<Chamada> chamadas() {
         std::lock_guard trava(mutex);
@@ -173,7 +206,15 @@ SELECT l.identificador, l.chave, l.situacao, l.mensagem_retorno, r.nome_recurso
                        .arg(s));
     }
 
+    long contagem(const std::string& chamada) {
+        const std::vector<std::string> c = caminhos();
+        return std::count(c.begin(), c.end(), chamada);
+    }
+
+    std::optional<std::string> tzAnterior;
     std::mutex mutex;
+    bool viagemGravada = false;
+    bool demoraViagem = false;
     std::vector<Chamada> recebidas;
     std::map<std::string, std::pair<int, std::string>> respostas;
     FakeHttpServer trafegus;
@@ -191,7 +232,7 @@ TEST_F(ViagemTrafegusTest, EnviaRegistersWhatTrafegusLacksThenInsertsTheTripAndM
                               "GET /motorista/123.456.789-09",
                               "GET /ajudante/987.654.321-00",
                               "POST /ajudante",
-                              "GET /transportador/11.222.333/0001-44",
+                              "GET /transportador/11222333000144",
                               "POST /viagem",
                               "PUT /viagem/445566/status",
                           }));
@@ -199,6 +240,9 @@ TEST_F(ViagemTrafegusTest, EnviaRegistersWhatTrafegusLacksThenInsertsTheTripAndM
         EXPECT_EQ(c.autorizacao, autorizacao) << c.chamada;
         EXPECT_EQ(c.aplicacao, "415") << c.chamada;
     }
+    // The carrier's CNPJ goes into the path as its digits; other values as they are.
+    EXPECT_EQ(chamadas()[5].alvo, "/transportador/11222333000144");
+    EXPECT_EQ(chamadas()[2].alvo, "/motorista/123.456.789-09");
     EXPECT_EQ(corpo("POST /veiculo"), R"({"veiculo":[{"placa":"RTB2C34","tipo_veiculo":"2"}]})");
     EXPECT_EQ(corpo("POST /ajudante"),
               R"({"ajudante":[{"cpf_ajudante":"987.654.321-00","nome":"Márcio Souza"}]})");
@@ -213,7 +257,7 @@ TEST_F(ViagemTrafegusTest, EnviaRegistersWhatTrafegusLacksThenInsertsTheTripAndM
         "documento_transportador":"11.222.333/0001-44","viag_valor_carga":"1999.95",
         "veiculos":[{"placa":"RTB 2C34"}],
         "motoristas":[{"cpf_moto":"123.456.789-09"}],
-        "viag_previsao_inicio":"2026-12-15T08:10:00.000Z","viag_previsao_fim":"2026-12-16T08:00:00.000Z",
+        "viag_previsao_inicio":"2026-12-15T08:10:00.000-03:00","viag_previsao_fim":"2026-12-16T08:00:00.000-03:00",
         "coordenadas":"fr}tBxk`fG??",
         "origem":{"vloc_descricao":"Laticínios Serra","logradouro":"Rodovia BR-040, km 12","complemento":"",
                   "cep":"32000-000","numero":"S/N","bairro":"Distrito Industrial","cida_descricao_ibge":"Contagem",
@@ -381,6 +425,206 @@ TEST_F(ViagemTrafegusTest, AnUnreachableTrafegusLeavesAScheduledTripToResolveLat
               QStringLiteral("Efetivando viagem Pendente INCLUSÃO"));
     EXPECT_EQ(linhas.value(0, "nome_recurso").toString(), QStringLiteral("AtualizarViagem"));
     EXPECT_EQ(linhas.value(0, "situacao").toString(), QStringLiteral("Integração Pendente (Falha)"));
+}
+
+TEST_F(ViagemTrafegusTest, ASearchAnsweredWithAnErrorARedirectOrNoJsonFailsAndRegistersNothing) {
+    struct Caso {
+        const char* nome;
+        std::string chamada;
+        std::pair<int, std::string> resposta;
+        QString linha;
+        QString situacao;
+        std::string cadastro; // the registration that must not follow
+    };
+    const std::vector<Caso> casos = {
+        // The body's code must not be taken for the driver's.
+        {"erro do servidor com código no corpo",
+         "GET /motorista/123.456.789-09",
+         {503, R"({"erro":{"codigo":"42"}})"},
+         QStringLiteral("Falha de Comunicação, o serviço respondeu com o status 503"),
+         QStringLiteral("Integração Pendente (Servidor)"),
+         "POST /motorista"},
+        {"desvio para outro endereço",
+         "GET /veiculo/RTB2C34",
+         {302, R"({"codigo":"9"})"},
+         QStringLiteral("Falha de Comunicação, o serviço respondeu com o status 302"),
+         QStringLiteral("Integração Pendente (Cliente)"),
+         "POST /veiculo"},
+        {"página que não é JSON",
+         "GET /transportador/11222333000144",
+         {200, "<html><body>Em manutenção</body></html>"},
+         QStringLiteral("Falha de Comunicação, a resposta do serviço não é JSON"),
+         QStringLiteral("Integração Pendente (Falha)"),
+         "POST /transportador"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const auto original = respostas[caso.chamada];
+        respostas[caso.chamada] = caso.resposta;
+        {
+            std::lock_guard trava(mutex);
+            recebidas.clear();
+        }
+        log.linhas.clear();
+        db.execute(QStringLiteral("DELETE FROM norax_mat.integracao_log"));
+        db.execute(QStringLiteral("UPDATE norax_rh.funcionario SET id_motorista_trafegus = NULL"));
+
+        monitoramento->btn_EnviaClick();
+
+        respostas[caso.chamada] = original;
+        EXPECT_EQ(caminhos().back(), caso.chamada);
+        EXPECT_EQ(contagem(caso.cadastro), 0);
+        EXPECT_EQ(contagem("POST /viagem"), 0);
+        EXPECT_EQ(log.textos(CorLog::Vermelho).last(), caso.linha);
+        EXPECT_EQ(estado().section(u'|', 0, 1), QStringLiteral("0|-"));
+        EXPECT_FALSE(estado().section(u'|', 3).contains(QStringLiteral("42"))) << estado().toStdString();
+        const db::Result linhas = logIntegracao();
+        ASSERT_GT(linhas.rowCount(), 0);
+        const int ultima = linhas.rowCount() - 1;
+        EXPECT_EQ(linhas.value(ultima, "mensagem_retorno").toString(), QStringLiteral("Falha"));
+        EXPECT_EQ(linhas.value(ultima, "situacao").toString(), caso.situacao);
+    }
+}
+
+TEST_F(ViagemTrafegusTest, ALoadWithoutInvoicesOrApplicationCodeIsRefusedBeforeAnyCall) {
+    struct Caso {
+        const char* nome;
+        QString preparo, desfaz;
+        QString linha;
+    };
+    const QString semNotas =
+        QStringLiteral("Atenção! Romaneio 800 sem notas fiscais (ou cancelado): viagem não enviada.");
+    const std::vector<Caso> casos = {
+        {"sem código da aplicação", QStringLiteral("UPDATE norax_mat.integracao_api SET dominio = '  '"),
+         QStringLiteral("UPDATE norax_mat.integracao_api SET dominio = '415'"),
+         QStringLiteral("Atenção, código da aplicação Trafegus (X-App-Trafegus) não parametrizado: informe-o "
+                        "no campo Domínio da API 30 no Console de Integração.")},
+        {"cancelado", QStringLiteral("UPDATE norax_ven.romaneio SET situacao = 'C'"),
+         QStringLiteral("UPDATE norax_ven.romaneio SET situacao = 'A'"), semNotas},
+        {"sem notas fiscais", QStringLiteral("DELETE FROM norax_mat.nota_saida"), QString(), semNotas},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        db.execute(caso.preparo);
+        log.linhas.clear();
+
+        monitoramento->btn_EnviaClick();
+
+        EXPECT_TRUE(chamadas().empty());
+        EXPECT_EQ(log.textos(CorLog::Vermelho), QStringList{caso.linha});
+        if (!caso.desfaz.isEmpty())
+            db.execute(caso.desfaz);
+    }
+    // Resolving or cancelling a scheduled trip needs the code as well (each in a window of its own).
+    status(1);
+    db.execute(QStringLiteral("UPDATE norax_mat.integracao_api SET dominio = NULL"));
+    for (const auto acao : {&MonitoramentoViagens::btnCorrigeClick, &MonitoramentoViagens::btnCancelaClick}) {
+        monitoramento = std::make_unique<MonitoramentoViagens>(db, log);
+        monitoramento->vCodigoEmpresa = 3;
+        monitoramento->vSequencialRomaneio = 800;
+        monitoramento->FormShow();
+        log.linhas.clear();
+        ((*monitoramento).*acao)();
+        EXPECT_TRUE(chamadas().empty());
+        ASSERT_EQ(log.textos(CorLog::Vermelho).size(), 1);
+        EXPECT_TRUE(log.textos(CorLog::Vermelho)[0].contains(QStringLiteral("X-App-Trafegus")));
+    }
+    EXPECT_EQ(estado().section(u'|', 0, 0), QStringLiteral("1"));
+}
+
+TEST_F(ViagemTrafegusTest, ATimedOutInsertionIsLookedUpByItsExternalCodeBeforeAnyNewInsertion) {
+    db.execute(QStringLiteral("INSERT INTO norax_mat.integracao_recurso (id_integracao_recurso, "
+                              "id_integracao_api, nome_recurso, stored_procedure) "
+                              "VALUES (13, 30, 'BuscarViagem', '/viagem/externo/')"));
+    monitoramento->tempoLimiteSegundos = 1;
+    demoraViagem = true;
+
+    monitoramento->btn_EnviaClick();
+
+    // Trafegus stored the trip but its answer came too late: the load says the outcome is unknown.
+    EXPECT_EQ(contagem("POST /viagem"), 1);
+    EXPECT_EQ(estado().section(u'|', 0, 1), QStringLiteral("4|-"));
+    EXPECT_TRUE(
+        log.textos(CorLog::Vermelho)
+            .contains(QStringLiteral("Atenção! Não se sabe se o Trafegus incluiu a viagem do romaneio 800. "
+                                     "Utilize o botão Envia: a viagem será procurada antes de nova "
+                                     "inclusão.")));
+    const db::Result falha =
+        db.query(QStringLiteral("SELECT identificador, situacao, json_retorno FROM norax_mat.integracao_log "
+                                "WHERE identificador LIKE 'InserirViagem%'"));
+    ASSERT_EQ(falha.rowCount(), 1);
+    EXPECT_EQ(falha.value(0, "situacao").toString(), QStringLiteral("Integração Pendente (Falha)"));
+    // Why no answer came: the time-out, not a refused connection.
+    EXPECT_TRUE(
+        falha.value(0, "json_retorno").toString().contains(QStringLiteral("não respondeu em 1 segundos")))
+        << falha.value(0, "json_retorno").toString().toStdString();
+
+    // Nothing to resolve or cancel while it is unknown.
+    const size_t antes = chamadas().size();
+    monitoramento->btnCorrigeClick();
+    monitoramento->btnCancelaClick();
+    EXPECT_EQ(chamadas().size(), antes);
+    EXPECT_EQ(estado().section(u'|', 0, 0), QStringLiteral("4"));
+
+    demoraViagem = false;
+    log.linhas.clear();
+    monitoramento->btn_EnviaClick();
+
+    EXPECT_EQ(contagem("POST /viagem"), 1) << "the trip exists: it is not inserted again";
+    EXPECT_EQ(contagem("GET /viagem/externo/800"), 1);
+    EXPECT_EQ(caminhos().back(), "PUT /viagem/445566/status");
+    EXPECT_EQ(estado().section(u'|', 0, 1), QStringLiteral("2|445566"));
+    EXPECT_TRUE(log.textos(CorLog::Verde)
+                    .contains(QStringLiteral("Viagem encontrada no Trafegus, inclusão anterior concluída")));
+}
+
+TEST_F(ViagemTrafegusTest, WithoutATripSearchTheOperatorDecidesWhetherAnUnansweredInsertionIsRepeated) {
+    respostas["POST /viagem"] = {502, "<html>Bad Gateway</html>"};
+    monitoramento->btn_EnviaClick();
+    EXPECT_EQ(estado().section(u'|', 0, 1), QStringLiteral("4|-"));
+
+    respostas["POST /viagem"] = {200, R"({"cod_viagem":445566,"mensagem":["Viagem incluída"]})"};
+    interacao.answers = {false};
+    monitoramento->btn_EnviaClick();
+    EXPECT_EQ(contagem("POST /viagem"), 1);
+    EXPECT_EQ(estado().section(u'|', 0, 1), QStringLiteral("4|-"));
+    EXPECT_EQ(
+        interacao.texts(ScriptedInteraction::Kind::Confirmation),
+        QStringList{QStringLiteral(
+            "A inclusão anterior da viagem do romaneio 800 ficou sem resposta do Trafegus e a viagem pode "
+            "já existir lá. Confira no Trafegus: a viagem não existe e deve ser incluída novamente?")});
+
+    interacao.answers = {true};
+    monitoramento->btn_EnviaClick();
+    EXPECT_EQ(contagem("POST /viagem"), 2);
+    EXPECT_EQ(estado().section(u'|', 0, 1), QStringLiteral("2|445566"));
+
+    // A refusal says nothing was created: the load is simply not sent.
+    db.execute(
+        QStringLiteral("UPDATE norax_ven.romaneio SET status_monitoramento = 0, id_viagem_trafegus = NULL"));
+    respostas["POST /viagem"] = {422, R"({"mensagem":["Placa sem rastreador"]})"};
+    monitoramento->btn_EnviaClick();
+    EXPECT_EQ(estado().section(u'|', 0, 1), QStringLiteral("0|-"));
+}
+
+TEST_F(ViagemTrafegusTest, TheLogKeepsWhyNoAnswerCameWithoutCredentialsOrQueryString) {
+    status(1);
+    db.execute(
+        QStringLiteral("UPDATE norax_mat.integracao_recurso SET stored_procedure = "
+                       "'/viagem/:id_viagem/status?chave=abc123' WHERE nome_recurso = 'AtualizarViagem'"));
+    db.execute(QStringLiteral("UPDATE norax_mat.integracao_api SET url = replace(url, 'http://', "
+                              "'http://fulano:segredo@')"));
+    trafegus.stop();
+
+    monitoramento->btnCorrigeClick();
+
+    const QString retorno =
+        db.query(QStringLiteral("SELECT json_retorno FROM norax_mat.integracao_log")).value(0, 0).toString();
+    EXPECT_TRUE(retorno.startsWith(QStringLiteral("Falha na comunicação com http://127.0.0.1:")))
+        << retorno.toStdString();
+    EXPECT_TRUE(retorno.contains(QStringLiteral("/viagem/445566/status: "))) << retorno.toStdString();
+    EXPECT_FALSE(retorno.contains(QStringLiteral("segredo")));
+    EXPECT_FALSE(retorno.contains(QStringLiteral("abc123")));
 }
 
 } // namespace

@@ -95,6 +95,82 @@ TEST(HttpClient, ARedirectIsReturnedNotFollowedAndAnErrorStatusIsAnAnswer) {
     EXPECT_EQ(falha.body, QByteArray("fora do ar"));
 }
 
+TEST(HttpClient, ARedirectToTheSameServiceIsFollowedWithItsCredentialsAndBody) {
+    FakeHttpServer servidor;
+    servidor.get("/antigo", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/novo?de=antigo", 301);
+    });
+    servidor.get("/novo", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"ok":true})", "application/json");
+    });
+    servidor.post("/viagem", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/v2/viagem", 308);
+    });
+    servidor.post("/v2/viagem", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 201;
+        res.set_content(R"({"cod_viagem":1})", "application/json");
+    });
+    servidor.post("/cadastro", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/cadastro/novo", 302);
+    });
+    servidor.start();
+
+    http::Request get;
+    get.url = servidor.url("/antigo");
+    get.usuario = QStringLiteral("gerente");
+    get.senha = QStringLiteral("s3nh@");
+    const http::Response seguido = http::send(get);
+    EXPECT_EQ(seguido.status, 200);
+    EXPECT_EQ(seguido.body, QByteArray(R"({"ok":true})"));
+
+    http::Request post;
+    post.method = "POST";
+    post.url = servidor.url("/viagem");
+    post.body = R"({"viagem":[]})";
+    post.contentType = "application/json";
+    post.bearer = QStringLiteral("tok-9");
+    EXPECT_EQ(http::send(post).status, 201);
+
+    // A 302 would turn the POST into a GET without its body: it comes back as it came.
+    post.url = servidor.url("/cadastro");
+    EXPECT_EQ(http::send(post).status, 302);
+
+    const auto recebidos = servidor.requests();
+    ASSERT_EQ(recebidos.size(), 5u);
+    EXPECT_EQ(recebidos[1].path, "/novo");
+    EXPECT_EQ(recebidos[1].param("de"), "antigo");
+    EXPECT_EQ(recebidos[1].header("Authorization"), "Basic Z2VyZW50ZTpzM25oQA==");
+    EXPECT_EQ(recebidos[3].method, "POST");
+    EXPECT_EQ(recebidos[3].path, "/v2/viagem");
+    EXPECT_EQ(recebidos[3].body, R"({"viagem":[]})");
+    EXPECT_EQ(recebidos[3].header("Authorization"), "Bearer tok-9");
+    EXPECT_EQ(recebidos[4].path, "/cadastro");
+}
+
+TEST(HttpClient, RedirectsStayOnTheSameHostAndNeverDropToPlainHttp) {
+    struct Caso {
+        const char* de;
+        const char* para;
+        bool permitido;
+    };
+    const Caso casos[] = {
+        {"http://api.exemplo.com.br/v1/a", "http://api.exemplo.com.br/v1/b", true},
+        {"http://api.exemplo.com.br/v1/a", "https://api.exemplo.com.br/v1/a", true},
+        {"http://api.exemplo.com.br:8080/a", "https://API.exemplo.com.br:8443/a", true},
+        {"https://api.exemplo.com.br/a", "https://api.exemplo.com.br:443/b", true},
+        {"https://api.exemplo.com.br/a", "http://api.exemplo.com.br/a", false},
+        {"http://api.exemplo.com.br/a", "http://outro.exemplo.com.br/a", false},
+        {"https://api.exemplo.com.br/a", "https://api.exemplo.com.br.ladrao.net/a", false},
+        {"http://127.0.0.1:8080/a", "http://127.0.0.1:9090/a", false},
+        {"https://api.exemplo.com.br/a", "https://fulano:x@api.exemplo.com.br/a", false},
+        {"https://api.exemplo.com.br/a", "ftp://api.exemplo.com.br/a", false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(http::redirecionamentoPermitido(QString::fromLatin1(c.de), QString::fromLatin1(c.para)),
+                  c.permitido)
+            << c.de << " -> " << c.para;
+}
+
 TEST(HttpClient, TransportFailuresRaiseWithoutCredentialsInTheText) {
     ServidorGravador servidor;
     http::Request lento;
