@@ -277,7 +277,8 @@ bool ImportacaoPathFind::vinculaPedido(Importacao& importacao, const DetalhePath
     db::Params params{{QStringLiteral("SEQUENCIAL_ROMANEIO"), importacao.romaneio},
                       {QStringLiteral("USUARIO_INCLUSAO_ROMANEIO"), importacao.usuario},
                       {QStringLiteral("DATA_INCLUSAO_ROMANEIO"), importacao.dataHora},
-                      {QStringLiteral("SEQUENCIAL_PEDIDO"), detalhe.pedido}};
+                      {QStringLiteral("SEQUENCIAL_PEDIDO"), detalhe.pedido},
+                      {QStringLiteral("ROMANEIO_LIDO"), validacao_.romaneioLido(detalhe.pedido)}};
     QString rotaMonitoramento;
     if (importacao.layout == LayoutDetalhePathFind::Monitoramento) {
         rotaMonitoramento = QStringLiteral(",\n       ROTA_MONITORAMENTO_ID = :ROTA_MONITORAMENTO_ID,\n"
@@ -294,7 +295,7 @@ bool ImportacaoPathFind::vinculaPedido(Importacao& importacao, const DetalhePath
                        "       USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
                        "       DATA_INCLUSAO_ROMANEIO = :DATA_INCLUSAO_ROMANEIO") +
             rotaMonitoramento + QStringLiteral("\n WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n") +
-            ValidacaoPedidos::SemRomaneio,
+            ValidacaoPedidos::ComRomaneioLido,
         params);
     if (validacao_.pedidoVinculadoPorOutraImportacao(atualizados, importacao.romaneio, detalhe.pedido,
                                                      importacao.codigoEmpresa, importacao.placa))

@@ -202,8 +202,9 @@ void ImportacaoVisilog::importaRotas(Importacao& importacao, const json& rotas) 
                                "       USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
                                "       DATA_INCLUSAO_ROMANEIO = :DATA_INCLUSAO_ROMANEIO\n"
                                " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n") +
-                    ValidacaoPedidos::SemRomaneio,
+                    ValidacaoPedidos::ComRomaneioLido,
                 {{QStringLiteral("SEQUENCIAL_ROMANEIO"), romaneio},
+                 {QStringLiteral("ROMANEIO_LIDO"), validacao_.romaneioLido(numeroPedido)},
                  {QStringLiteral("ORDEM_CARREGAMENTO"), ordemCarregamento},
                  {QStringLiteral("USUARIO_INCLUSAO_ROMANEIO"), importacao.usuario},
                  {QStringLiteral("DATA_INCLUSAO_ROMANEIO"), importacao.dataHora},

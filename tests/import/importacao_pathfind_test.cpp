@@ -392,6 +392,23 @@ TEST_F(ImportacaoPathFindTest, RefusedOrdersAreListedWithTheHeadersPlateAndNothi
     confereNadaGravado();
 }
 
+// The checks let an order on load 0 or on a load that no longer exists through; the update links it.
+TEST_F(ImportacaoPathFindTest, AnOrderOnLoadZeroOrOnALoadThatNoLongerExistsIsLinked) {
+    db.executeScript(QStringLiteral(
+        "UPDATE norax_ven.pedido SET sequencial_romaneio = 0 WHERE sequencial_pedido = 1001;"
+        "UPDATE norax_ven.pedido SET sequencial_romaneio = 999999 WHERE sequencial_pedido = 1002;"));
+    const double id = importa(
+        arquivo(QStringLiteral("orfaos.txt"), {cabecalho(QStringLiteral("ABC-1234"), QStringLiteral("10"),
+                                                         QStringLiteral("0"), QStringLiteral("2")),
+                                               detalhe(QStringLiteral("ABC-1234"), 1, 101, 1001),
+                                               detalhe(QStringLiteral("ABC-1234"), 2, 101, 1002)}));
+    ASSERT_GT(id, 0) << motivos().join(u'\n').toStdString();
+    EXPECT_EQ(interacao.texts(), QStringList{Sucesso});
+    const double novo = conta(QStringLiteral("SELECT sequencial_romaneio FROM norax_ven.romaneio"));
+    EXPECT_EQ(romaneioDoPedido(1001), novo);
+    EXPECT_EQ(romaneioDoPedido(1002), novo);
+}
+
 TEST_F(ImportacaoPathFindTest, CoordinatesGoToTheDeliveryPlaceOrElseToTheClient) {
     db.executeScript(QStringLiteral("UPDATE norax_ven.parametros SET atualizar_coordenadas_cliente = 1"));
     // 1003 has delivery place 501 (of client 102); 1001 has none: its line's client 102 changes.

@@ -203,6 +203,20 @@ TEST_F(ImportacaoVisilogTest, ARouteWhoseOrdersAllFailLeavesNoLoadAndItsReasonsR
     EXPECT_EQ(lista, (QStringList{QStringLiteral("1002"), QStringLiteral("2001")}));
 }
 
+// The checks let an order on load 0 or on a load that no longer exists through; the update links it.
+TEST_F(ImportacaoVisilogTest, AnOrderOnLoadZeroOrOnALoadThatNoLongerExistsIsLinked) {
+    db.executeScript(QStringLiteral(
+        "UPDATE norax_ven.pedido SET sequencial_romaneio = 0 WHERE sequencial_pedido = 1001;"
+        "UPDATE norax_ven.pedido SET sequencial_romaneio = 999999 WHERE sequencial_pedido = 1002;"));
+    const double id =
+        importa(resposta({rota(QStringLiteral("ABC-1234"), QStringLiteral("R1"), {{1001, 1}, {1002, 2}})}));
+    ASSERT_GT(id, 0) << inconsistenciasGravadas().toStdString();
+    EXPECT_EQ(interacao.texts(), QStringList{Sucesso});
+    const double novo = conta(QStringLiteral("SELECT sequencial_romaneio FROM norax_ven.romaneio"));
+    EXPECT_EQ(romaneioDoPedido(1001), novo);
+    EXPECT_EQ(romaneioDoPedido(1002), novo);
+}
+
 TEST_F(ImportacaoVisilogTest, AnEmptyDefaultFreightLeavesTheModalityEmpty) {
     ASSERT_GT(
         importa(resposta({rota(QStringLiteral("ABC-1234"), QStringLiteral("R1"), {{1001, 1}})}), QString()),
