@@ -594,7 +594,7 @@ void TF_IntegracaoPedidosRoteirizacao::reabreRetornos() {
 void TF_IntegracaoPedidosRoteirizacao::cxGridRotaDBTableView1CustomDrawCell() {
     const int row = cxGridRota->focusedRow();
     const bool temArquivo =
-        row >= 0 && !cxGridRota->model()->value(row, QStringLiteral("ARQUIVO")).toByteArray().isEmpty();
+        row >= 0 && cxGridRota->model()->value(row, QStringLiteral("TEM_ARQUIVO")).toBool();
     btnVisualizarArq->setEnabled(temArquivo);
 }
 
@@ -634,7 +634,9 @@ void TF_IntegracaoPedidosRoteirizacao::btnVisualizarArqClick() {
     if (row < 0)
         return;
     GridModel* model = cxGridRota->model();
-    const QVariant arquivo = model->value(row, QStringLiteral("ARQUIVO"));
+    const QVariant arquivo = consultas::abreArquivoRetorno(
+        database_, model->value(row, QStringLiteral("CODIGO_EMPRESA")).toDouble(),
+        model->value(row, QStringLiteral("ID_RETORNO_ROTEIRIZADOR")).toDouble());
     if (arquivo.isNull())
         return;
     if (!arquivoRetorno_)
