@@ -187,6 +187,10 @@ int crossDockingRomaneio(const ContextoComando& c, double romaneio, bool marcar)
         mostraAviso(detalhes::mensagemCarregamentoIniciado);
         return 1;
     }
+    if (resultado == detalhes::ResultadoCrossDocking::SemSequencia) {
+        mostraAviso(detalhes::mensagemSemSequencia(romaneio));
+        return 1;
+    }
     return 0;
 }
 

@@ -21,13 +21,17 @@ public:
     DesfazerRoteirizacao(db::Database& database, QString titulo, std::function<bool(double)> aindaListado)
         : database_(database), titulo_(std::move(titulo)), aindaListado_(std::move(aindaListado)) {}
 
-    // Asks, runs the routine (never for Ravex 2.0, whose routes live in the service) and tells the
-    // outcome as the list shows it afterwards.
+    // Asks, naming the return (number, import date, file), runs the routine (never for Ravex 2.0,
+    // whose routes live in the service) and tells the outcome as the list shows it afterwards: the
+    // server's error when the routine failed, else where its reason was written.
     Resultado desfaz(double idRetorno, int layoutExportacaoDados);
 
     static const QString qryDesfazerRoteirizador;
 
 private:
+    db::Result leRetorno(double idRetorno);
+    QString pergunta(double idRetorno);
+
     db::Database& database_;
     QString titulo_;
     std::function<bool(double)> aindaListado_;

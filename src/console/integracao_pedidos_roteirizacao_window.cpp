@@ -37,6 +37,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -585,16 +586,32 @@ void TF_IntegracaoPedidosRoteirizacao::montaRoteirizados() {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::reabreRetornos() {
+    // The focus stays on the return it was on, or, when that one is gone, on the row that took its
+    // place: jumping to the first row would lead a second click to another return.
+    const QString id = QStringLiteral("ID_RETORNO_ROTEIRIZADOR");
+    const int focado = cxGridRota->focusedRow();
+    const QVariant retornoFocado = focado >= 0 && focado < cxGridRota->model()->rowCount()
+                                       ? cxGridRota->model()->value(focado, id)
+                                       : QVariant();
+    const qsizetype posicao = cxGridRota->displayedRows().indexOf(focado);
     cxGridRota->setRows(consultas::abreRetornos(database_, codigoEmpresa(), dataInicial(), dataFinal()));
-    if (cxGridRota->model()->rowCount() > 0 && cxGridRota->focusedRow() < 0)
-        cxGridRota->setFocusedRow(cxGridRota->displayedRows().value(0, 0));
+    const QList<int> linhas = cxGridRota->displayedRows();
+    int foco = -1;
+    for (const int linha : linhas)
+        if (!retornoFocado.isNull() &&
+            cxGridRota->model()->value(linha, id).toDouble() == retornoFocado.toDouble())
+            foco = linha;
+    if (foco < 0 && !linhas.isEmpty())
+        foco = linhas.value(std::clamp<qsizetype>(posicao, 0, linhas.size() - 1));
+    if (foco >= 0)
+        cxGridRota->setFocusedRow(foco);
     cxGridRotaDBTableView1CustomDrawCell();
 }
 
 void TF_IntegracaoPedidosRoteirizacao::cxGridRotaDBTableView1CustomDrawCell() {
     const int row = cxGridRota->focusedRow();
     const bool temArquivo =
-        row >= 0 && !cxGridRota->model()->value(row, QStringLiteral("ARQUIVO")).toByteArray().isEmpty();
+        row >= 0 && cxGridRota->model()->value(row, QStringLiteral("TEM_ARQUIVO")).toBool();
     btnVisualizarArq->setEnabled(temArquivo);
 }
 
@@ -634,7 +651,9 @@ void TF_IntegracaoPedidosRoteirizacao::btnVisualizarArqClick() {
     if (row < 0)
         return;
     GridModel* model = cxGridRota->model();
-    const QVariant arquivo = model->value(row, QStringLiteral("ARQUIVO"));
+    const QVariant arquivo = consultas::abreArquivoRetorno(
+        database_, model->value(row, QStringLiteral("CODIGO_EMPRESA")).toDouble(),
+        model->value(row, QStringLiteral("ID_RETORNO_ROTEIRIZADOR")).toDouble());
     if (arquivo.isNull())
         return;
     if (!arquivoRetorno_)

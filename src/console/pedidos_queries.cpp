@@ -419,7 +419,7 @@ SELECT r.codigo_empresa,
        r.data_importacao,
        CASE r.situacao WHEN 'P' THEN 'Pendente' WHEN 'F' THEN 'Finalizado' END AS "situacaoDesc",
        r.situacao,
-       r.arquivo,
+       coalesce(length(r.arquivo) > 0, false) AS tem_arquivo,
        r.nome_arquivo,
        r.inconsistencias
   FROM norax_ven.retorno_roteirizador r
@@ -461,6 +461,17 @@ db::Result abrePedidosEnviados(db::Database& database, double empresa, const QDa
 db::Result abreRetornos(db::Database& database, double empresa, const QDate& dataInicial,
                         const QDate& dataFinal) {
     return database.query(qryRetorno, parametrosPesquisa(empresa, dataInicial, dataFinal));
+}
+
+QVariant abreArquivoRetorno(db::Database& database, double empresa, double idRetorno) {
+    const db::Result arquivo =
+        database.query(QStringLiteral("SELECT r.arquivo\n"
+                                      "  FROM norax_ven.retorno_roteirizador r\n"
+                                      " WHERE r.id_retorno_roteirizador = :ID_RETORNO_ROTEIRIZADOR\n"
+                                      "   AND r.codigo_empresa = :CODIGO_EMPRESA"),
+                       {{QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), idRetorno},
+                        {QStringLiteral("CODIGO_EMPRESA"), empresa}});
+    return arquivo.isEmpty() ? QVariant() : arquivo.value(0, 0);
 }
 
 } // namespace consultas

@@ -19,7 +19,8 @@ extern const QString Q_Pedidos;
 extern const QString Q_PedidosInconsistente;
 // Orders sent to the routing program, one row per file they went out in ("Enviados").
 extern const QString Q_PedidosEnviados;
-// Routing answers imported for the company in the period ("Roteirizados").
+// Routing answers imported for the company in the period ("Roteirizados"); TEM_ARQUIVO says whether
+// an answer file is stored, which is read only when the user opens it (a month of files is large).
 extern const QString qryRetorno;
 
 // What a search binds: the company as a floating-point number and the period as whole days.
@@ -35,5 +36,7 @@ db::Result abrePedidosEnviados(db::Database& database, double empresa, const QDa
                                const QDate& dataFinal);
 db::Result abreRetornos(db::Database& database, double empresa, const QDate& dataInicial,
                         const QDate& dataFinal);
+// The stored answer file of the company's return; null when there is none.
+QVariant abreArquivoRetorno(db::Database& database, double empresa, double idRetorno);
 
 } // namespace consultas

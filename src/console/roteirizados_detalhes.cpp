@@ -77,10 +77,41 @@ SELECT count(*)
  WHERE p.sequencial_romaneio = :sequencial_romaneio
 )SQL");
 
+// Numbers the load's orders 1, 2, 3 ... walking `coluna` from its highest value (orders without one
+// first, as Oracle sorts nulls in a descending walk): over the loading order this reverses it, over
+// the delivery order it loads the last delivered first.
+QString carregamentoInvertido(const QString& coluna) {
+    return QStringLiteral(R"SQL(
+UPDATE norax_ven.pedido p
+   SET ordem_carregamento = s.reordenacao
+  FROM (SELECT q.sequencial_pedido,
+               row_number() OVER (ORDER BY q.%1 DESC NULLS FIRST,
+                                           q.sequencial_pedido DESC) AS reordenacao
+          FROM norax_ven.pedido q
+         WHERE q.sequencial_romaneio = :sequencial_romaneio) s
+ WHERE p.sequencial_pedido = s.sequencial_pedido
+)SQL")
+        .arg(coluna);
+}
+
+struct Sequencias {
+    bool carregamento = false; // some order of the load has a loading order
+    bool entrega = false;      // some order of the load has a delivery order
+};
+
+Sequencias sequenciasDoRomaneio(db::Database& database, const db::Params& romaneio) {
+    const db::Result contagem =
+        database.query(QStringLiteral("SELECT count(ordem_carregamento), count(ordem_entrega)\n"
+                                      "  FROM norax_ven.pedido\n"
+                                      " WHERE sequencial_romaneio = :sequencial_romaneio"),
+                       romaneio);
+    return {contagem.value(0, 0).toLongLong() > 0, contagem.value(0, 1).toLongLong() > 0};
+}
+
 // Runs `altera` on the locked load and commits the session, unless the load's loading has started
-// since the details were read.
+// since the details were read or `altera` finds no sequence to work from.
 ResultadoCrossDocking alteraRomaneio(db::Database& database, double sequencialRomaneio,
-                                     const std::function<void(const db::Params&)>& altera) {
+                                     const std::function<bool(const db::Params&)>& altera) {
     const db::Params romaneio{{QStringLiteral("sequencial_romaneio"), sequencialRomaneio}};
     const bool propria = database.begin();
     try {
@@ -90,7 +121,11 @@ ResultadoCrossDocking alteraRomaneio(db::Database& database, double sequencialRo
                 database.rollback();
             return ResultadoCrossDocking::CarregamentoIniciado;
         }
-        altera(romaneio);
+        if (!altera(romaneio)) {
+            if (propria)
+                database.rollback();
+            return ResultadoCrossDocking::SemSequencia;
+        }
         database.commit();
     } catch (...) {
         if (propria && database.inTransaction())
@@ -136,34 +171,44 @@ QList<GridColumn> colunasPedidos(bool ravex) {
 
 ResultadoCrossDocking marcaCrossDocking(db::Database& database, double sequencialRomaneio) {
     return alteraRomaneio(database, sequencialRomaneio, [&database](const db::Params& romaneio) {
+        const Sequencias sequencias = sequenciasDoRomaneio(database, romaneio);
+        if (sequencias.entrega) {
+            database.execute(QStringLiteral("UPDATE norax_ven.pedido SET ordem_carregamento = ordem_entrega "
+                                            "WHERE sequencial_romaneio = :sequencial_romaneio"),
+                             romaneio);
+        } else if (sequencias.carregamento) {
+            // Loaded last delivery first: delivery order is the loading order reversed.
+            database.execute(carregamentoInvertido(QStringLiteral("ordem_carregamento")), romaneio);
+        } else {
+            return false;
+        }
         database.execute(QStringLiteral("UPDATE norax_ven.romaneio SET cross_docking = 1 "
                                         "WHERE sequencial_romaneio = :sequencial_romaneio"),
                          romaneio);
-        database.execute(QStringLiteral("UPDATE norax_ven.pedido SET ordem_carregamento = ordem_entrega "
-                                        "WHERE sequencial_romaneio = :sequencial_romaneio"),
-                         romaneio);
+        return true;
     });
 }
 
 ResultadoCrossDocking desmarcaCrossDocking(db::Database& database, double sequencialRomaneio) {
     return alteraRomaneio(database, sequencialRomaneio, [&database](const db::Params& romaneio) {
-        // Walked from the last loaded (orders without a loading order first, as Oracle sorts nulls
-        // in a descending walk), numbered 1, 2, 3 ...
-        database.execute(QStringLiteral(R"SQL(
-UPDATE norax_ven.pedido p
-   SET ordem_carregamento = s.reordenacao
-  FROM (SELECT q.sequencial_pedido,
-               row_number() OVER (ORDER BY q.ordem_carregamento DESC NULLS FIRST,
-                                           q.sequencial_pedido DESC) AS reordenacao
-          FROM norax_ven.pedido q
-         WHERE q.sequencial_romaneio = :sequencial_romaneio) s
- WHERE p.sequencial_pedido = s.sequencial_pedido
-)SQL"),
-                         romaneio);
+        const Sequencias sequencias = sequenciasDoRomaneio(database, romaneio);
+        if (sequencias.carregamento)
+            database.execute(carregamentoInvertido(QStringLiteral("ordem_carregamento")), romaneio);
+        else if (sequencias.entrega)
+            database.execute(carregamentoInvertido(QStringLiteral("ordem_entrega")), romaneio);
+        else
+            return false;
         database.execute(QStringLiteral("UPDATE norax_ven.romaneio SET cross_docking = 0 "
                                         "WHERE sequencial_romaneio = :sequencial_romaneio"),
                          romaneio);
+        return true;
     });
+}
+
+QString mensagemSemSequencia(double sequencialRomaneio) {
+    return QStringLiteral("O romaneio %1 não tem ordem de carregamento nem de entrega: a sequência de "
+                          "carregamento não foi alterada.")
+        .arg(qlonglong(sequencialRomaneio));
 }
 
 } // namespace detalhes

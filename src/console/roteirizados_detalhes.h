@@ -27,15 +27,22 @@ QList<GridColumn> colunasPedidos(bool ravex);
 enum class ResultadoCrossDocking {
     Alterado,
     CarregamentoIniciado, // nothing was written
+    SemSequencia,         // no order of the load has a loading or a delivery order; nothing was written
 };
 
 // Marks the load as cross-docking and loads its orders in delivery order; unmarking reverses the
 // loading order (the order loaded last becomes the first). Each call commits the session. The load
 // is locked first, so two users switching the same load run one after the other and the last one
 // to commit wins with a whole sequence. A load whose loading started meanwhile is left untouched.
+// The importers leave different sequences, and each switch works from the one the load has: marking
+// a load without delivery orders (Visilog writes only the loading order, last delivery first)
+// reverses its loading order; unmarking a load without loading orders (PathFind writes only the
+// delivery order) loads it in the reverse of its delivery order.
 ResultadoCrossDocking marcaCrossDocking(db::Database& database, double sequencialRomaneio);
 ResultadoCrossDocking desmarcaCrossDocking(db::Database& database, double sequencialRomaneio);
 
 extern const QString mensagemCarregamentoIniciado;
+// The refusal of a load with neither sequence.
+QString mensagemSemSequencia(double sequencialRomaneio);
 
 } // namespace detalhes

@@ -183,40 +183,55 @@ void TF_RoteirizadosDetalhes::escreveMarca(int row, int valor) {
     escrevendo_ = false;
 }
 
-bool TF_RoteirizadosDetalhes::marcaCrossDocking(double sequencialRomaneio) {
+detalhes::ResultadoCrossDocking TF_RoteirizadosDetalhes::marcaCrossDocking(double sequencialRomaneio) {
     const auto resultado = detalhes::marcaCrossDocking(database_, sequencialRomaneio);
     reabrePedidos();
-    return resultado == detalhes::ResultadoCrossDocking::Alterado;
+    return resultado;
 }
 
-bool TF_RoteirizadosDetalhes::desmarcaCrossDocking(double sequencialRomaneio) {
+detalhes::ResultadoCrossDocking TF_RoteirizadosDetalhes::desmarcaCrossDocking(double sequencialRomaneio) {
     const auto resultado = detalhes::desmarcaCrossDocking(database_, sequencialRomaneio);
     reabrePedidos();
-    return resultado == detalhes::ResultadoCrossDocking::Alterado;
+    return resultado;
 }
 
-// Switches the load to the mark the grid shows; false, with the mark put back, when the server finds
-// that the load's loading has started since the window read it.
-bool TF_RoteirizadosDetalhes::aplicaMarca(int row, int valor) {
+// Switches the load to the mark the grid shows; when the server wrote nothing (the load's loading has
+// started since the window read it, or it has no sequence) the mark is put back and the reason
+// returned.
+detalhes::ResultadoCrossDocking TF_RoteirizadosDetalhes::aplicaMarca(int row, int valor) {
     GridModel* model = cxGridPedidosDBTableView->model();
     const double romaneio = model->value(row, romaneioField).toDouble();
-    if (valor == 1 ? marcaCrossDocking(romaneio) : desmarcaCrossDocking(romaneio))
-        return true;
+    const auto resultado = valor == 1 ? marcaCrossDocking(romaneio) : desmarcaCrossDocking(romaneio);
+    if (resultado == detalhes::ResultadoCrossDocking::Alterado)
+        return resultado;
     escreveMarca(row, valor == 1 ? 0 : 1);
-    escrevendo_ = true;
-    model->setValue(row, iniciadoField, qlonglong(1));
-    escrevendo_ = false;
-    return false;
+    if (resultado == detalhes::ResultadoCrossDocking::CarregamentoIniciado) {
+        escrevendo_ = true;
+        model->setValue(row, iniciadoField, qlonglong(1));
+        escrevendo_ = false;
+    }
+    return resultado;
+}
+
+void TF_RoteirizadosDetalhes::avisaRecusa(int row, detalhes::ResultadoCrossDocking resultado) {
+    if (resultado == detalhes::ResultadoCrossDocking::SemSequencia)
+        mostraAviso(detalhes::mensagemSemSequencia(
+            cxGridPedidosDBTableView->model()->value(row, romaneioField).toDouble()));
+    else if (resultado == detalhes::ResultadoCrossDocking::CarregamentoIniciado)
+        mostraAviso(detalhes::mensagemCarregamentoIniciado);
 }
 
 void TF_RoteirizadosDetalhes::cxGridPedidosDBTableViewCross_DockingPropertiesEditValueChanged(int row) {
     GridModel* model = cxGridPedidosDBTableView->model();
     const int valor = model->value(row, crossDockingField).toInt() != 0 ? 1 : 0;
-    const bool aplicado = model->value(row, iniciadoField).toLongLong() <= 0 && aplicaMarca(row, valor);
-    if (!aplicado) {
+    auto resultado = detalhes::ResultadoCrossDocking::CarregamentoIniciado;
+    if (model->value(row, iniciadoField).toLongLong() <= 0)
+        resultado = aplicaMarca(row, valor);
+    else
         // The mark goes back to what the load has; nothing was written.
         escreveMarca(row, valor == 1 ? 0 : 1);
-        mostraAviso(detalhes::mensagemCarregamentoIniciado);
+    if (resultado != detalhes::ResultadoCrossDocking::Alterado) {
+        avisaRecusa(row, resultado);
         Abort();
     }
 }
@@ -232,7 +247,10 @@ void TF_RoteirizadosDetalhes::marcaTodos(Marca marca) {
         if (marca == Marca::Inverter)
             valor = model->value(row, crossDockingField).toInt() != 0 ? 0 : 1;
         escreveMarca(row, valor);
-        aplicaMarca(row, valor);
+        // A load being loaded is skipped silently, as above; one without a sequence is told.
+        const auto resultado = aplicaMarca(row, valor);
+        if (resultado == detalhes::ResultadoCrossDocking::SemSequencia)
+            avisaRecusa(row, resultado);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/roteirizados_detalhes.h"
 #include "host/single_form5_window.h"
 #include "platform/query_result.h"
 
@@ -34,9 +35,9 @@ public:
     void b_MonitoramentoClick();
     // Ravex 2.0: the return's routing cancelled at Ravex.
     void b_CancelarRotasClick();
-    // Switch one load and read its orders again; false when its loading has started (nothing written).
-    bool marcaCrossDocking(double sequencialRomaneio);
-    bool desmarcaCrossDocking(double sequencialRomaneio);
+    // Switch one load and read its orders again; anything but Alterado wrote nothing.
+    detalhes::ResultadoCrossDocking marcaCrossDocking(double sequencialRomaneio);
+    detalhes::ResultadoCrossDocking desmarcaCrossDocking(double sequencialRomaneio);
 
     // Every order of the return, as last read (the lower grid shows those of the focused load).
     const db::Result& qryPedidos() const { return pedidos_; }
@@ -63,7 +64,8 @@ private:
     void mostraPedidosDoRomaneio(int row);
     // Writes a load's mark into the grid without it counting as the user's click.
     void escreveMarca(int row, int valor);
-    bool aplicaMarca(int row, int valor);
+    detalhes::ResultadoCrossDocking aplicaMarca(int row, int valor);
+    void avisaRecusa(int row, detalhes::ResultadoCrossDocking resultado);
     void marcaTodos(Marca marca);
     double empresaDoRetorno() const;
 

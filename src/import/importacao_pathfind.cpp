@@ -12,6 +12,7 @@
 #include "platform/user_interaction.h"
 
 #include <QFileInfo>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -30,6 +31,28 @@ double numero(const QString& linha, int inicio, int tamanho) {
     return leNumeroRetorno(campo(linha, inicio, tamanho));
 }
 
+// Empty is no coordinate; anything else must be a place on Earth, since the database would take a
+// "NaN" or a latitude of 500 and store it on the client.
+QString coordenada(const QString& linha, int inicio, int tamanho, const QString& nome, double limite) {
+    const QString texto = campo(linha, inicio, tamanho);
+    if (texto.isEmpty())
+        return texto;
+    double valor = std::numeric_limits<double>::quiet_NaN();
+    try {
+        valor = leNumeroRetorno(texto);
+    } catch (const std::runtime_error&) {
+        // told below with the range
+    }
+    if (!(valor >= -limite && valor <= limite))
+        throw std::runtime_error(QStringLiteral("%1 %2 não é um número entre -%3 e %3.")
+                                     .arg(nome, citaCampoRetorno(texto))
+                                     .arg(limite)
+                                     .toStdString());
+    return texto;
+}
+
+constexpr int PosicoesRotulo = 16; // the polyline text starts at 17
+
 } // namespace
 
 bool ehCabecalhoPathFind(const QString& linha) {
@@ -37,7 +60,8 @@ bool ehCabecalhoPathFind(const QString& linha) {
 }
 
 bool ehPolylinePathFind(const QString& linha) {
-    return linha.contains(QStringLiteral("POLY"));
+    // Only the label: a detail's name ("POLYCLINICA") is no polyline.
+    return linha.left(PosicoesRotulo).contains(QStringLiteral("POLY"));
 }
 
 CabecalhoPathFind leCabecalhoPathFind(const QString& linha) {
@@ -56,8 +80,8 @@ DetalhePathFind leDetalhePathFind(const QString& linha, LayoutDetalhePathFind la
         detalhe.sequencia = numero(linha, 17, 3);
         detalhe.codigoCliente = numero(linha, 20, 15);
         detalhe.pedido = numero(linha, 44, 15);
-        detalhe.latitude = campo(linha, 62, 10);
-        detalhe.longitude = campo(linha, 73, 10);
+        detalhe.latitude = coordenada(linha, 62, 10, QStringLiteral("Latitude"), 90);
+        detalhe.longitude = coordenada(linha, 73, 10, QStringLiteral("Longitude"), 180);
     } else {
         detalhe.rotaCodigo = campo(linha, 1, 9);
         detalhe.rotaId = campo(linha, 10, 25);
@@ -66,8 +90,8 @@ DetalhePathFind leDetalhePathFind(const QString& linha, LayoutDetalhePathFind la
         detalhe.codigoCliente = numero(linha, 47, 15);
         detalhe.pedido = numero(linha, 71, 15);
         detalhe.rotaPoi = campo(linha, 87, 15);
-        detalhe.latitude = campo(linha, 105, 10);
-        detalhe.longitude = campo(linha, 116, 10);
+        detalhe.latitude = coordenada(linha, 105, 10, QStringLiteral("Latitude"), 90);
+        detalhe.longitude = coordenada(linha, 116, 10, QStringLiteral("Longitude"), 180);
     }
     return detalhe;
 }
@@ -195,7 +219,7 @@ void ImportacaoPathFind::importaLinhas(Importacao& importacao, const QStringList
                 database_.execute(QStringLiteral("UPDATE NORAX_VEN.ROMANEIO\n"
                                                  "   SET POLYLINE_ROTEIRIZADOR = :POLYLINE\n"
                                                  " WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO"),
-                                  {{QStringLiteral("POLYLINE"), linha.mid(16)},
+                                  {{QStringLiteral("POLYLINE"), linha.mid(PosicoesRotulo)},
                                    {QStringLiteral("SEQUENCIAL_ROMANEIO"), importacao.romaneio}});
             } else if (!ehCabecalhoPathFind(linha)) {
                 importaDetalhe(importacao, linha);
@@ -277,7 +301,8 @@ bool ImportacaoPathFind::vinculaPedido(Importacao& importacao, const DetalhePath
     db::Params params{{QStringLiteral("SEQUENCIAL_ROMANEIO"), importacao.romaneio},
                       {QStringLiteral("USUARIO_INCLUSAO_ROMANEIO"), importacao.usuario},
                       {QStringLiteral("DATA_INCLUSAO_ROMANEIO"), importacao.dataHora},
-                      {QStringLiteral("SEQUENCIAL_PEDIDO"), detalhe.pedido}};
+                      {QStringLiteral("SEQUENCIAL_PEDIDO"), detalhe.pedido},
+                      {QStringLiteral("ROMANEIO_LIDO"), validacao_.romaneioLido(detalhe.pedido)}};
     QString rotaMonitoramento;
     if (importacao.layout == LayoutDetalhePathFind::Monitoramento) {
         rotaMonitoramento = QStringLiteral(",\n       ROTA_MONITORAMENTO_ID = :ROTA_MONITORAMENTO_ID,\n"
@@ -294,7 +319,7 @@ bool ImportacaoPathFind::vinculaPedido(Importacao& importacao, const DetalhePath
                        "       USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
                        "       DATA_INCLUSAO_ROMANEIO = :DATA_INCLUSAO_ROMANEIO") +
             rotaMonitoramento + QStringLiteral("\n WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n") +
-            ValidacaoPedidos::SemRomaneio,
+            ValidacaoPedidos::ComRomaneioLido,
         params);
     if (validacao_.pedidoVinculadoPorOutraImportacao(atualizados, importacao.romaneio, detalhe.pedido,
                                                      importacao.codigoEmpresa, importacao.placa))

@@ -198,9 +198,10 @@ void ImportacaoRoadnet::vinculaPedidosRota(Importacao& importacao) {
     const QList<LinhaRetornoRoadnet> linhas = std::exchange(importacao.vincular, {});
     if (linhas.isEmpty())
         return;
-    QVariantList pedidos, ordens, placas;
+    QVariantList pedidos, ordens, placas, lidos;
     for (const LinhaRetornoRoadnet& linha : linhas) {
         pedidos.append(linha.pedido);
+        lidos.append(validacao_.romaneioLido(linha.pedido));
         ordens.append(linha.sequencia);
         placas.append(linha.placa);
     }
@@ -217,14 +218,17 @@ void ImportacaoRoadnet::vinculaPedidosRota(Importacao& importacao) {
             "       ORDEM_ENTREGA = U.ORDEM,\n"
             "       USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
             "       DATA_INCLUSAO_ROMANEIO = :DATA_INCLUSAO_ROMANEIO\n"
-            "  FROM unnest(CAST(:PEDIDOS AS NUMERIC[]), CAST(:ORDENS AS NUMERIC[])) AS U(PEDIDO, ORDEM)\n"
-            " WHERE P.SEQUENCIAL_PEDIDO = U.PEDIDO\n") +
-            ValidacaoPedidos::SemRomaneio + QStringLiteral("\nRETURNING P.SEQUENCIAL_PEDIDO"),
+            "  FROM unnest(CAST(:PEDIDOS AS NUMERIC[]), CAST(:ORDENS AS NUMERIC[]),\n"
+            "              CAST(:LIDOS AS NUMERIC[])) AS U(PEDIDO, ORDEM, LIDO)\n"
+            " WHERE P.SEQUENCIAL_PEDIDO = U.PEDIDO\n"
+            "   AND (P.SEQUENCIAL_ROMANEIO = U.LIDO OR P.SEQUENCIAL_ROMANEIO IS NULL AND U.LIDO IS NULL)\n"
+            "RETURNING P.SEQUENCIAL_PEDIDO"),
         {{QStringLiteral("SEQUENCIAL_ROMANEIO"), importacao.romaneio},
          {QStringLiteral("USUARIO_INCLUSAO_ROMANEIO"), importacao.usuario},
          {QStringLiteral("DATA_INCLUSAO_ROMANEIO"), importacao.dataHora},
          {QStringLiteral("PEDIDOS"), pedidos},
-         {QStringLiteral("ORDENS"), ordens}});
+         {QStringLiteral("ORDENS"), ordens},
+         {QStringLiteral("LIDOS"), lidos}});
     if (atualizados.rowCount() == linhas.size())
         return;
     std::unordered_set<double> vinculados;

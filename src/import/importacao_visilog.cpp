@@ -28,8 +28,18 @@ const json& chave(const json& objeto, const char* nome, const QString& onde) {
     return *valor;
 }
 
-QString texto(const json& objeto, const char* nome, const QString& onde) {
+// A list or an object where one value is expected is refused as it is: writing it out as text would
+// walk however deep the answer nests it.
+const json& escalar(const json& objeto, const char* nome, const QString& onde) {
     const json& valor = chave(objeto, nome, onde);
+    if (valor.is_structured())
+        falhaLeitura(
+            QStringLiteral("%1, \"%2\" não é um valor simples.").arg(onde, QString::fromLatin1(nome)));
+    return valor;
+}
+
+QString texto(const json& objeto, const char* nome, const QString& onde) {
+    const json& valor = escalar(objeto, nome, onde);
     if (valor.is_null())
         return QString();
     if (valor.is_string())
@@ -39,7 +49,7 @@ QString texto(const json& objeto, const char* nome, const QString& onde) {
 
 // A number, or a text holding one.
 double numero(const json& objeto, const char* nome, const QString& onde) {
-    const json& valor = chave(objeto, nome, onde);
+    const json& valor = escalar(objeto, nome, onde);
     if (valor.is_number())
         return valor.get<double>();
     const QString lido = valor.is_string() ? QString::fromStdString(valor.get<std::string>()).trimmed()
@@ -50,6 +60,21 @@ double numero(const json& objeto, const char* nome, const QString& onde) {
         falhaLeitura(QStringLiteral("%1, \"%2\": %3")
                          .arg(onde, QString::fromLatin1(nome), QString::fromUtf8(erro.what())));
     }
+}
+
+// Routes, orders and their fields are four levels deep; what nests far deeper is no route list.
+constexpr int LimiteAninhamento = 64;
+
+json leRespostaVisilog(const QString& arquivoJSon) {
+    const json::parser_callback_t limite = [](int profundidade, json::parse_event_t evento, json&) {
+        if ((evento == json::parse_event_t::object_start || evento == json::parse_event_t::array_start) &&
+            profundidade >= LimiteAninhamento)
+            falhaLeitura(QStringLiteral("a resposta do serviço Visilog aninha listas e objetos em mais de "
+                                        "%1 níveis.")
+                             .arg(LimiteAninhamento));
+        return true;
+    };
+    return json::parse(arquivoJSon.toStdString(), limite, false);
 }
 
 } // namespace
@@ -73,7 +98,7 @@ double ImportacaoVisilog::processaRetorno(const QString& arquivoJSon, int codigo
     importacao.codigoEmpresa = codigo_empresa;
     try {
         // What is not JSON at all is told, not shown as an empty list of refusals.
-        const json rotas = json::parse(arquivoJSon.toStdString(), nullptr, false);
+        const json rotas = leRespostaVisilog(arquivoJSon);
         if (rotas.is_discarded())
             falhaLeitura(QStringLiteral("a resposta do serviço Visilog não é JSON: %1")
                              .arg(citaCampoRetorno(arquivoJSon.trimmed())));
@@ -202,8 +227,9 @@ void ImportacaoVisilog::importaRotas(Importacao& importacao, const json& rotas) 
                                "       USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
                                "       DATA_INCLUSAO_ROMANEIO = :DATA_INCLUSAO_ROMANEIO\n"
                                " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n") +
-                    ValidacaoPedidos::SemRomaneio,
+                    ValidacaoPedidos::ComRomaneioLido,
                 {{QStringLiteral("SEQUENCIAL_ROMANEIO"), romaneio},
+                 {QStringLiteral("ROMANEIO_LIDO"), validacao_.romaneioLido(numeroPedido)},
                  {QStringLiteral("ORDEM_CARREGAMENTO"), ordemCarregamento},
                  {QStringLiteral("USUARIO_INCLUSAO_ROMANEIO"), importacao.usuario},
                  {QStringLiteral("DATA_INCLUSAO_ROMANEIO"), importacao.dataHora},

@@ -53,6 +53,7 @@ void ValidacaoPedidos::iniciaImportacao() {
         LimpaClausulaIn(database_, ChaveImportacao::Romaneios);
     inconsistencias_.clear();
     pedidos_.clear();
+    lidos_.clear();
     veiculos_.clear();
 }
 
@@ -77,7 +78,7 @@ void ValidacaoPedidos::carregaPedidos(const QList<double>& pedidos, double codig
     const db::Result linhas = database_.query(
         QStringLiteral(
             "SELECT U.PEDIDO, P.SEQUENCIAL_PEDIDO IS NOT NULL AS DA_EMPRESA, R.SEQUENCIAL_ROMANEIO,\n"
-            "       coalesce(P.SITUACAO IN ('C','R'), false) AS CANCELADO\n"
+            "       coalesce(P.SITUACAO IN ('C','R'), false) AS CANCELADO, P.SEQUENCIAL_ROMANEIO AS LIDO\n"
             "  FROM unnest(CAST(:PEDIDOS AS NUMERIC[])) AS U(PEDIDO)\n"
             "  LEFT JOIN NORAX_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = U.PEDIDO\n"
             "                              AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
@@ -89,6 +90,7 @@ void ValidacaoPedidos::carregaPedidos(const QList<double>& pedidos, double codig
         situacao.daEmpresa = linhas.value(linha, 1).toBool();
         situacao.romaneio = linhas.value(linha, 2);
         situacao.cancelado = linhas.value(linha, 3).toBool();
+        situacao.lido = linhas.value(linha, 4);
         pedidos_.insert_or_assign(linhas.value(linha, 0).toDouble(), situacao);
     }
 }
@@ -97,6 +99,15 @@ void ValidacaoPedidos::marcaVinculado(double pedido, double romaneio) {
     const auto situacao = pedidos_.find(pedido);
     if (situacao != pedidos_.end())
         situacao->second.romaneio = romaneio;
+    // What was read stays: a batched update runs after this and must still find it.
+}
+
+QVariant ValidacaoPedidos::romaneioLido(double pedido) const {
+    const auto lido = lidos_.find(pedido);
+    if (lido != lidos_.end())
+        return lido->second;
+    const auto situacao = pedidos_.find(pedido);
+    return situacao == pedidos_.end() ? QVariant() : situacao->second.lido;
 }
 
 const ValidacaoPedidos::SituacaoPedido* ValidacaoPedidos::situacaoCarregada(double pedido,
@@ -136,13 +147,14 @@ bool ValidacaoPedidos::pedidoTemRomaneio(double romaneio, double pedido, double 
                          formato::texto(situacao->romaneio) + u'.');
     }
     const db::Result vinculo = database_.query(
-        QStringLiteral("SELECT R.SEQUENCIAL_ROMANEIO\n"
-                       "  FROM NORAX_VEN.ROMANEIO R\n"
-                       "  JOIN NORAX_VEN.PEDIDO P ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
+        QStringLiteral("SELECT R.SEQUENCIAL_ROMANEIO, P.SEQUENCIAL_ROMANEIO AS LIDO\n"
+                       "  FROM NORAX_VEN.PEDIDO P\n"
+                       "  LEFT JOIN NORAX_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
                        " WHERE P.SEQUENCIAL_PEDIDO=:SEQUENCIAL_PEDIDO\n"
                        "   AND P.CODIGO_EMPRESA=:CODIGO_EMPRESA"),
         pedidoDaEmpresa(pedido, codigo_empresa));
-    if (vinculo.isEmpty())
+    lidos_.insert_or_assign(pedido, vinculo.isEmpty() ? QVariant() : vinculo.value(0, 1));
+    if (vinculo.isEmpty() || vinculo.value(0, 0).isNull())
         return false;
     return falha(romaneio, pedido, codigo_empresa, placa,
                  QStringLiteral("O pedido já está vinculado ao romaneio ") +
@@ -170,7 +182,10 @@ bool ValidacaoPedidos::pedidoCancelado(double romaneio, double pedido, double co
                  QStringLiteral("O pedido está cancelado ou reprovado."));
 }
 
-const QString ValidacaoPedidos::SemRomaneio = QStringLiteral("   AND SEQUENCIAL_ROMANEIO IS NULL");
+// Written without IS NOT DISTINCT FROM so that it reads the same on the ERP's database.
+const QString ValidacaoPedidos::ComRomaneioLido =
+    QStringLiteral("   AND (SEQUENCIAL_ROMANEIO = :ROMANEIO_LIDO\n"
+                   "        OR SEQUENCIAL_ROMANEIO IS NULL AND :ROMANEIO_LIDO IS NULL)");
 
 bool ValidacaoPedidos::pedidoVinculadoPorOutraImportacao(qlonglong atualizados, double romaneio,
                                                          double pedido, double codigo_empresa,

@@ -60,10 +60,13 @@ public:
     // The three checks in their order; stops at the first that fails.
     bool pedidoInconsistente(double romaneio, double pedido, double codigo_empresa, const QString& placa);
 
-    // The condition every importer's order update ends with: the checks read without locking, so
-    // another import may link the order between them and the update. With it the update waits for
-    // that import and then leaves the order alone.
-    static const QString SemRomaneio;
+    // The condition every importer's order update ends with, bound to romaneioLido(pedido) as
+    // :ROMANEIO_LIDO: the checks read without locking, so another import may link the order between
+    // them and the update. With it the update waits for that import and then leaves the order alone,
+    // while an order the checks let through (on load 0, or on a load that no longer exists) is linked.
+    static const QString ComRomaneioLido;
+    // The order's SEQUENCIAL_ROMANEIO as the checks read it (null when it had none).
+    QVariant romaneioLido(double pedido) const;
     // After the order update: true, with "já está vinculado" and the load that won recorded, when the
     // update changed no row because another import linked the order first.
     bool pedidoVinculadoPorOutraImportacao(qlonglong atualizados, double romaneio, double pedido,
@@ -92,6 +95,7 @@ private:
     struct SituacaoPedido {
         bool daEmpresa = false;
         QVariant romaneio; // null: on no existing load
+        QVariant lido;     // the order's own column, load or not
         bool cancelado = false;
     };
     const SituacaoPedido* situacaoCarregada(double pedido, double codigo_empresa) const;
@@ -101,5 +105,6 @@ private:
     QList<Inconsistencia> inconsistencias_;
     double empresaCarregada_ = 0;
     std::unordered_map<double, SituacaoPedido> pedidos_;
-    QHash<QString, double> veiculos_; // by plate as the answer wrote it
+    std::unordered_map<double, QVariant> lidos_; // orders checked a query at a time
+    QHash<QString, double> veiculos_;            // by plate as the answer wrote it
 };

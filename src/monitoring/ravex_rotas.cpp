@@ -80,15 +80,16 @@ bool RetornoRavex::pedidoOutraEmpresa(double codigoEmpresa, double pedido) {
         .isEmpty();
 }
 
-bool RetornoRavex::pedidoComRomaneio(double codigoEmpresa, double pedido) {
-    return !db_.query(QStringLiteral(
-                          "SELECT R.SEQUENCIAL_ROMANEIO\n"
-                          "  FROM NORAX_VEN.ROMANEIO R\n"
-                          "  JOIN NORAX_VEN.PEDIDO P ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
-                          " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-                          "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
-                      pedidoDaEmpresa(codigoEmpresa, pedido))
-                .isEmpty();
+bool RetornoRavex::pedidoComRomaneio(double codigoEmpresa, double pedido, QVariant& lido) {
+    const db::Result vinculo = db_.query(
+        QStringLiteral("SELECT R.SEQUENCIAL_ROMANEIO, P.SEQUENCIAL_ROMANEIO AS LIDO\n"
+                       "  FROM NORAX_VEN.PEDIDO P\n"
+                       "  LEFT JOIN NORAX_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
+                       " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+                       "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+        pedidoDaEmpresa(codigoEmpresa, pedido));
+    lido = vinculo.isEmpty() ? QVariant() : vinculo.value(0, 1);
+    return !vinculo.isEmpty() && !vinculo.value(0, 0).isNull();
 }
 
 bool RetornoRavex::pedidoSituacaoCancelada(double codigoEmpresa, double pedido) {
@@ -391,9 +392,10 @@ bool RetornoRavex::obterItensRota(const QString& ARecurso, const QString& APlaca
 
             const double empresa = m_.vCodigoEmpresa;
             QString motivo;
+            QVariant romaneioLido;
             if (pedidoOutraEmpresa(empresa, pedido))
                 motivo = QStringLiteral("Pedido não é da empresa corrente");
-            else if (pedidoComRomaneio(empresa, pedido))
+            else if (pedidoComRomaneio(empresa, pedido, romaneioLido))
                 motivo = QStringLiteral("Pedido já está vinculado a um romaneio");
             else if (pedidoSituacaoCancelada(empresa, pedido))
                 motivo = QStringLiteral("Pedido cancelado");
@@ -407,8 +409,9 @@ bool RetornoRavex::obterItensRota(const QString& ARecurso, const QString& APlaca
                                                "       DATA_INCLUSAO_ROMANEIO = :agora\n"
                                                " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
                                                "   AND CODIGO_EMPRESA = :CODIGO_EMPRESA\n") +
-                                    ValidacaoPedidos::SemRomaneio,
+                                    ValidacaoPedidos::ComRomaneioLido,
                                 {{QStringLiteral("sequencial_romaneio"), m_.vSequencialRomaneio},
+                                 {QStringLiteral("ROMANEIO_LIDO"), romaneioLido},
                                  {QStringLiteral("usuario"), UsuarioBanco(db_)},
                                  {QStringLiteral("agora"), DataHoraServidor(db_)},
                                  {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido},

@@ -26,7 +26,8 @@ public:
 
     // The order checks; true when the order must not be attached.
     bool pedidoOutraEmpresa(double codigoEmpresa, double pedido);
-    bool pedidoComRomaneio(double codigoEmpresa, double pedido);
+    // `lido` receives the order's own SEQUENCIAL_ROMANEIO as read, for the update that follows.
+    bool pedidoComRomaneio(double codigoEmpresa, double pedido, QVariant& lido);
     bool pedidoSituacaoCancelada(double codigoEmpresa, double pedido);
 
 private:

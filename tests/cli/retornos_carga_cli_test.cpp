@@ -74,9 +74,18 @@ TEST_F(RetornosCargaCli, DetailsPrintOneLinePerOrderWithItsLoadUnderTheGridCapti
 TEST_F(RetornosCargaCli, UndoTellsTheOutcomeAndFailsWhenRefused) {
     Saida s = roda({"--empresa", "2", "retornos", "desfazer", retornoB});
     EXPECT_EQ(s.codigo, 1);
-    EXPECT_EQ(s.err, (QStringList{"confirmação: Deseja desfazer a rota importada pelo sistema? [Sim]",
-                                  "informação: A rota não pode ser desfeita, verifique o motivo no campo "
-                                  "inconsistências."}));
+    const db::Result b =
+        db.query(QStringLiteral("SELECT data_importacao, nome_arquivo FROM "
+                                "norax_ven.retorno_roteirizador WHERE id_retorno_roteirizador = :id"),
+                 {{QStringLiteral("id"), retornoB}});
+    EXPECT_EQ(s.err, (QStringList{
+                         QStringLiteral("confirmação: Deseja desfazer a rota importada pelo sistema "
+                                        "(retorno %1, importado em %2, arquivo \"%3\")? [Sim]")
+                             .arg(retornoB,
+                                  b.value(0, 0).toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
+                                  b.value(0, 1).toString()),
+                         "informação: A rota não pode ser desfeita, verifique o motivo no campo "
+                         "inconsistências."}));
     EXPECT_TRUE(s.out.join(u'\n').contains(QStringLiteral("carregamento já iniciado")))
         << s.out.join(u'\n').toStdString();
 

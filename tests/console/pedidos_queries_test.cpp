@@ -1026,7 +1026,7 @@ TEST_F(ConsultasDoConsole, RetornosDoPeriodoEmDiasInteirosPorNumero) {
     const db::Result lista = consultas::abreRetornos(db, 1, inicio, fim);
     EXPECT_EQ(juntos(lista.columns()),
               "codigo_empresa | id_retorno_roteirizador | data_importacao | situacaoDesc | "
-              "situacao | arquivo | nome_arquivo | inconsistencias");
+              "situacao | tem_arquivo | nome_arquivo | inconsistencias");
     ASSERT_EQ(lista.rowCount(), 3);
     const int ids[] = {2, 3, 5};
     const QVariant descricoes[] = {QVariant(), QStringLiteral("Finalizado"), QStringLiteral("Pendente")};
@@ -1035,10 +1035,36 @@ TEST_F(ConsultasDoConsole, RetornosDoPeriodoEmDiasInteirosPorNumero) {
         confere(lista, linha, QStringLiteral("SITUACAODESC"), descricoes[linha]);
         confere(lista, linha, QStringLiteral("CODIGO_EMPRESA"), 1);
         confere(lista, linha, QStringLiteral("NOME_ARQUIVO"), QStringLiteral("rota_%1.csv").arg(ids[linha]));
-        EXPECT_EQ(lista.value(linha, QStringLiteral("ARQUIVO")).toByteArray(), QByteArray("1;2;3\r\n"));
+        // The file itself is read only when opened.
+        EXPECT_EQ(lista.value(linha, QStringLiteral("TEM_ARQUIVO")).toBool(), true);
     }
     confere(lista, 0, QStringLiteral("INCONSISTENCIAS"), QStringLiteral("Romaneio 9: já foi expedido."));
     confere(lista, 2, QStringLiteral("DATA_IMPORTACAO"), dia(fim, 23, 59, 59));
+}
+
+// The list says whether a file is stored; the file is read alone, for its own company.
+TEST_F(ConsultasDoConsole, OArquivoDoRetornoELidoSoQuandoAberto) {
+    const struct {
+        int id;
+        QVariant arquivo;
+        bool tem;
+    } retornos[] = {{11, QByteArray("a;b\r\n"), true}, {12, QByteArray(""), false}, {13, QVariant(), false}};
+    for (const auto& r : retornos)
+        insere(db, QStringLiteral("norax_ven.retorno_roteirizador"),
+               {{"id_retorno_roteirizador", r.id},
+                {"codigo_empresa", 1},
+                {"data_importacao", dia(fim)},
+                {"arquivo", r.arquivo}});
+    const db::Result lista = consultas::abreRetornos(db, 1, inicio, fim);
+    ASSERT_EQ(lista.rowCount(), 3);
+    for (int linha = 0; linha < 3; ++linha) {
+        SCOPED_TRACE(retornos[linha].id);
+        EXPECT_FALSE(lista.hasColumn(QStringLiteral("ARQUIVO")));
+        EXPECT_EQ(lista.value(linha, QStringLiteral("TEM_ARQUIVO")).toBool(), retornos[linha].tem);
+    }
+    EXPECT_EQ(consultas::abreArquivoRetorno(db, 1, 11).toByteArray(), QByteArray("a;b\r\n"));
+    EXPECT_TRUE(consultas::abreArquivoRetorno(db, 1, 13).isNull());
+    EXPECT_TRUE(consultas::abreArquivoRetorno(db, 2, 11).isNull()); // another company's
 }
 
 // Run as an ordinary login role: the permission function is owned by the superuser, who is granted

@@ -65,6 +65,18 @@ protected:
     }
 
     qlonglong conta(const QString& sql) { return escalar(db, sql).toLongLong(); }
+    // The undo question of a return, written from its row.
+    QString pergunta(double id) {
+        const db::Result r =
+            db.query(QStringLiteral("SELECT data_importacao, nome_arquivo FROM "
+                                    "norax_ven.retorno_roteirizador WHERE id_retorno_roteirizador = :id"),
+                     {{QStringLiteral("id"), id}});
+        return QStringLiteral("Deseja desfazer a rota importada pelo sistema (retorno %1, importado em %2, "
+                              "arquivo \"%3\")?")
+            .arg(qlonglong(id))
+            .arg(r.value(0, 0).toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
+                 r.value(0, 1).toString());
+    }
     qlonglong pedidosEmCarga() {
         return conta(
             QStringLiteral("SELECT count(*) FROM norax_ven.pedido WHERE sequencial_pedido BETWEEN 20021 "
@@ -78,7 +90,6 @@ protected:
     double retornoB = 0;
 };
 
-const QString pergunta = QStringLiteral("Deseja desfazer a rota importada pelo sistema?");
 const QString concluido = QStringLiteral("Processo desfazer rota concluído.");
 const QString naoDesfeita =
     QStringLiteral("A rota não pode ser desfeita, verifique o motivo no campo inconsistências.");
@@ -113,10 +124,11 @@ TEST_F(Roteirizados, UndoOfAnImportLeavesItsOrdersPendingWithoutALoad) {
 
     script.messages.clear();
     focaRetorno(*console, importado);
+    const QString perguntaImportado = pergunta(importado); // the row goes with the undo
     console->btnExcluirRota->click();
     ASSERT_EQ(script.messages.size(), 2);
     EXPECT_EQ(script.messages[0].kind, Kind::Confirmation);
-    EXPECT_EQ(script.messages[0].text, pergunta);
+    EXPECT_EQ(script.messages[0].text, perguntaImportado);
     EXPECT_EQ(script.messages[0].title, QStringLiteral("Integração Pedidos Roadnet"));
     EXPECT_EQ(script.messages[1].kind, Kind::Information);
     EXPECT_EQ(script.messages[1].title, QStringLiteral("Integração Pedidos Roadnet"));
@@ -138,14 +150,14 @@ TEST_F(Roteirizados, UndoOutcomes) {
     script.answers = {false};
     focaRetorno(*console, retornoA);
     console->btnExcluirRotaClick();
-    EXPECT_EQ(script.texts(), QStringList{pergunta});
+    EXPECT_EQ(script.texts(), QStringList{pergunta(retornoA)});
     EXPECT_EQ(listados(*console), (QList<double>{retornoA, retornoB}));
 
     // A load being loaded: the routine refuses and says why in the return's inconsistencies.
     script.messages.clear();
     focaRetorno(*console, retornoB);
     console->btnExcluirRotaClick();
-    EXPECT_EQ(script.texts(), (QStringList{pergunta, naoDesfeita}));
+    EXPECT_EQ(script.texts(), (QStringList{pergunta(retornoB), naoDesfeita}));
     EXPECT_EQ(listados(*console), (QList<double>{retornoA, retornoB}));
     EXPECT_EQ(pedidosEmCarga(), emCarga);
     EXPECT_TRUE(escalar(db,
@@ -166,9 +178,8 @@ TEST_F(Roteirizados, UndoOutcomes) {
     script.messages.clear();
     focaRetorno(*console, retornoA);
     console->btnExcluirRotaClick();
-    EXPECT_EQ(
-        script.texts(),
-        (QStringList{pergunta, QStringLiteral("Processo desfazer rota Ravex não permitido."), naoDesfeita}));
+    EXPECT_EQ(script.texts(), (QStringList{pergunta(retornoA),
+                                           QStringLiteral("Processo desfazer rota Ravex não permitido.")}));
     EXPECT_EQ(listados(*console), (QList<double>{retornoA, retornoB}));
     EXPECT_EQ(pedidosEmCarga(), emCarga);
     db.execute(QStringLiteral(
@@ -189,9 +200,61 @@ TEST_F(Roteirizados, UndoOutcomes) {
     script.messages.clear();
     focaRetorno(*console, retornoA);
     console->btnExcluirRotaClick();
-    EXPECT_EQ(script.texts(), (QStringList{pergunta, concluido}));
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("Deseja desfazer a rota importada pelo sistema "
+                                                          "(retorno %1)?")
+                                               .arg(qlonglong(retornoA)),
+                                           concluido}));
     EXPECT_EQ(listados(*console), QList<double>{retornoB});
     EXPECT_EQ(pedidosEmCarga(), depoisDoOutro);
+}
+
+// After an undo the focus stays where it was, not on the first row, so that a second click cannot
+// take another return; a routine that fails tells its own reason.
+TEST_F(Roteirizados, UndoKeepsTheFocusAndTellsTheRoutinesOwnReason) {
+    auto console = abre();
+    script.files = {QStringLiteral(ROT_SOURCE_DIR "/db/demo/retorno_roadnet_exemplo.txt")};
+    console->B_ProcessarRetornoClick();
+    ASSERT_EQ(listados(*console).size(), 3);
+    const double importado = listados(*console).last();
+    const auto focado = [&] {
+        const int row = console->cxGridRota->focusedRow();
+        return row < 0 ? 0.0
+                       : console->cxGridRota->model()
+                             ->value(row, QStringLiteral("ID_RETORNO_ROTEIRIZADOR"))
+                             .toDouble();
+    };
+
+    // Undone: the focus goes to the row that took its place, not back to the first one.
+    focaRetorno(*console, importado);
+    const QString perguntaImportado = pergunta(importado);
+    script.messages.clear();
+    console->btnExcluirRotaClick();
+    EXPECT_EQ(script.texts(), (QStringList{perguntaImportado, concluido}));
+    EXPECT_EQ(listados(*console), (QList<double>{retornoA, retornoB}));
+    EXPECT_EQ(focado(), retornoB);
+
+    // Refused by the routine's own check: the focus stays on the return.
+    script.messages.clear();
+    console->btnExcluirRotaClick();
+    EXPECT_EQ(script.texts(), (QStringList{pergunta(retornoB), naoDesfeita}));
+    EXPECT_EQ(focado(), retornoB);
+
+    // The routine fails on the server: its text is shown, the return's field stays empty.
+    db.executeScript(QStringLiteral(
+        "CREATE OR REPLACE PROCEDURE norax_ven.pkg_romaneio_desfazer_roteirizados(p_id_retorno_roteirizador "
+        "numeric) LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'Romaneio 77 já faturado.'; END $$;"));
+    script.messages.clear();
+    focaRetorno(*console, retornoA);
+    console->btnExcluirRotaClick();
+    ASSERT_EQ(script.messages.size(), 2);
+    EXPECT_EQ(script.messages[0].text, pergunta(retornoA));
+    EXPECT_TRUE(script.messages[1].text.startsWith(QStringLiteral("A rota não pode ser desfeita:\n")))
+        << script.messages[1].text.toStdString();
+    EXPECT_TRUE(script.messages[1].text.contains(QStringLiteral("Romaneio 77 já faturado.")))
+        << script.messages[1].text.toStdString();
+    EXPECT_EQ(listados(*console), (QList<double>{retornoA, retornoB}));
+    EXPECT_EQ(focado(), retornoA);
+    EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(Roteirizados, TheStoredAnswerFileOpensFromAPrivateFolder) {

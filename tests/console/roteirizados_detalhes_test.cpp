@@ -1,6 +1,8 @@
 #include "console/roteirizados_detalhes.h"
 #include "console/roteirizados_detalhes_window.h"
+#include "import/importacao_pathfind.h"
 #include "import/importacao_roadnet.h"
+#include "import/importacao_visilog.h"
 #include "platform/grid/data_grid_widget.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
@@ -184,6 +186,94 @@ TEST_F(Detalhes, CrossDockingLoadsInDeliveryOrderAndUnmarkingReversesTheLoadingO
     EXPECT_EQ(ordens(romaneio2), QStringLiteral("1004:1 1005:2"));
 }
 
+// Each importer leaves its own sequence: Roadnet both orders, Visilog only the loading order (last
+// delivery loaded first), PathFind only the delivery order (the host's numbering). The switch works
+// from the one the load has; a load with neither is refused with nothing written.
+TEST_F(Detalhes, EachSwitchWorksFromTheSequenceTheImporterLeft) {
+    db.executeScript(QStringLiteral(
+        "INSERT INTO norax_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, situacao)"
+        " SELECT g, 1, 1, 'L' FROM generate_series(2001, 2003) g"
+        " UNION ALL SELECT g, 1, 1, 'L' FROM generate_series(3001, 3003) g;"));
+    NoProgress progresso;
+    // Visilog: 2001 delivered second, 2002 third, 2003 first.
+    ImportacaoVisilog visilog(db, progresso, QStringLiteral("0"));
+    ASSERT_GT(visilog.processaRetorno(
+                  QStringLiteral("[{\"ROT_PLACA\":\"ABC-1234\",\"ROT_CODROTA\":\"R1\",\"ROT_LISTPED\":["
+                                 "{\"PED_DOC\":2001,\"PED_ROTA_SEQ\":2,\"PED_ROTA\":1},"
+                                 "{\"PED_DOC\":2002,\"PED_ROTA_SEQ\":3,\"PED_ROTA\":1},"
+                                 "{\"PED_DOC\":2003,\"PED_ROTA_SEQ\":1,\"PED_ROTA\":1}]}]"),
+                  1),
+              0);
+    // PathFind: the same stops.
+    const QString caminho = pasta.filePath(QStringLiteral("pathfind.txt"));
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    const QString cabecalho = QStringLiteral("HEADER ABC-1234ROTA 01  03CD SAO PAULO").leftJustified(75) +
+                              QStringLiteral("   10.00   0.00");
+    ASSERT_EQ(cabecalho.size(), 90);
+    arquivo.write(cabecalho.toLatin1() + "\r\n");
+    for (const auto& [sequencia, pedido] : {std::pair{2, 3001}, {3, 3002}, {1, 3003}})
+        arquivo.write(QStringLiteral("PED    ABC-1234 %1            101                    %2   -23.500000 "
+                                     "-46.600000\r\n")
+                          .arg(sequencia, 3, 10, QLatin1Char('0'))
+                          .arg(pedido)
+                          .toLatin1());
+    arquivo.close();
+    ImportacaoPathFind importacaoPathFind(db, progresso, QStringLiteral("0"));
+    ASSERT_GT(importacaoPathFind.processaRetorno(caminho, 1), 0)
+        << interacao.texts().join(u'\n').toStdString();
+
+    const double doVisilog = romaneioDe(2001), doPathFind = romaneioDe(3001);
+    const auto entregas = [this](double romaneio) {
+        return escalar(db,
+                       QStringLiteral(
+                           "SELECT string_agg(sequencial_pedido || ':' || COALESCE(ordem_entrega::text, "
+                           "'-'), ' ' ORDER BY sequencial_pedido) FROM norax_ven.pedido"
+                           " WHERE sequencial_romaneio = :r"),
+                       {{QStringLiteral("r"), romaneio}})
+            .toString();
+    };
+    // As each importer leaves its load.
+    ASSERT_EQ(ordens(doVisilog), QStringLiteral("2001:2 2002:1 2003:3"));
+    ASSERT_EQ(entregas(doVisilog), QStringLiteral("2001:- 2002:- 2003:-"));
+    ASSERT_EQ(ordens(doPathFind), QStringLiteral("3001:- 3002:- 3003:-"));
+    ASSERT_EQ(entregas(doPathFind), QStringLiteral("3001:2 3002:3 3003:1"));
+
+    // Cross-docking loads in delivery order, whichever importer wrote it.
+    EXPECT_EQ(detalhes::marcaCrossDocking(db, doVisilog), detalhes::ResultadoCrossDocking::Alterado);
+    EXPECT_EQ(ordens(doVisilog), QStringLiteral("2001:2 2002:3 2003:1"));
+    EXPECT_EQ(detalhes::desmarcaCrossDocking(db, doVisilog), detalhes::ResultadoCrossDocking::Alterado);
+    EXPECT_EQ(ordens(doVisilog), QStringLiteral("2001:2 2002:1 2003:3"));
+    // Unmarked, the last delivered is loaded first.
+    EXPECT_EQ(detalhes::desmarcaCrossDocking(db, doPathFind), detalhes::ResultadoCrossDocking::Alterado);
+    EXPECT_EQ(ordens(doPathFind), QStringLiteral("3001:2 3002:1 3003:3"));
+    EXPECT_EQ(crossDocking(doPathFind), 0);
+    EXPECT_EQ(detalhes::marcaCrossDocking(db, doPathFind), detalhes::ResultadoCrossDocking::Alterado);
+    EXPECT_EQ(ordens(doPathFind), QStringLiteral("3001:2 3002:3 3003:1"));
+    EXPECT_EQ(crossDocking(doPathFind), 1);
+
+    // A load with no sequence at all is refused both ways and left as it was.
+    db.execute(QStringLiteral("UPDATE norax_ven.pedido SET ordem_carregamento = NULL, ordem_entrega = NULL"
+                              " WHERE sequencial_romaneio = :r"),
+               {{QStringLiteral("r"), doVisilog}});
+    db.execute(
+        QStringLiteral("UPDATE norax_ven.romaneio SET cross_docking = 1 WHERE sequencial_romaneio = :r"),
+        {{QStringLiteral("r"), doVisilog}});
+    for (const bool marca : {true, false}) {
+        SCOPED_TRACE(marca);
+        EXPECT_EQ(marca ? detalhes::marcaCrossDocking(db, doVisilog)
+                        : detalhes::desmarcaCrossDocking(db, doVisilog),
+                  detalhes::ResultadoCrossDocking::SemSequencia);
+        EXPECT_EQ(ordens(doVisilog), QStringLiteral("2001:- 2002:- 2003:-"));
+        EXPECT_EQ(crossDocking(doVisilog), 1);
+        EXPECT_FALSE(db.inTransaction());
+    }
+    EXPECT_EQ(detalhes::mensagemSemSequencia(doVisilog),
+              QStringLiteral("O romaneio %1 não tem ordem de carregamento nem de entrega: a sequência de "
+                             "carregamento não foi alterada.")
+                  .arg(qlonglong(doVisilog)));
+}
+
 TEST_F(Detalhes, ALoadWhoseLoadingStartedIsNeverSwitched) {
     defineOrdens(romaneio2, QStringLiteral("1 2"), QStringLiteral("2 1"));
     EXPECT_EQ(detalhes::marcaCrossDocking(db, romaneio2),
@@ -334,6 +424,26 @@ TEST_F(DetalhesJanela, TickingALoadSwitchesItAndALoadBeingLoadedKeepsItsMark) {
     clica(romaneios, 0);
     EXPECT_EQ(crossDocking(romaneio1), 0);
     EXPECT_EQ(ordens(romaneio1), QStringLiteral("1001:1 1002:3 1003:2"));
+}
+
+TEST_F(DetalhesJanela, ALoadWithoutSequenceIsToldAndKeepsItsMark) {
+    defineOrdens(romaneio1, QStringLiteral("- - -"), QStringLiteral("- - -"));
+    auto janela = abre(5, 1);
+    DataGrid* romaneios = janela->cxGridPedidosDBTableView;
+    const QString aviso = detalhes::mensagemSemSequencia(romaneio1);
+
+    clica(romaneios, 0);
+    EXPECT_EQ(interacao.texts(Kind::Warning), QStringList{aviso});
+    EXPECT_EQ(romaneios->model()->value(0, QStringLiteral("CROSS_DOCKING")).toInt(), 0);
+    EXPECT_EQ(crossDocking(romaneio1), 0);
+    EXPECT_EQ(ordens(romaneio1), QStringLiteral("1001:- 1002:- 1003:-"));
+
+    // The selection buttons tell it too; the load being loaded stays silent.
+    interacao.messages.clear();
+    janela->b_SelecionarTodos->click();
+    EXPECT_EQ(interacao.texts(Kind::Warning), QStringList{aviso});
+    EXPECT_EQ(romaneios->model()->value(0, QStringLiteral("CROSS_DOCKING")).toInt(), 0);
+    EXPECT_EQ(crossDocking(romaneio1), 0);
 }
 
 TEST_F(DetalhesJanela, SelectionButtonsActOnEveryLoadNotBeingLoadedWhateverItsMark) {

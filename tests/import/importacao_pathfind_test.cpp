@@ -53,16 +53,19 @@ QString detalhe(const QString& placa, int sequencia, int cliente, int pedido,
                   {73, longitude.rightJustified(10)}});
 }
 
-QString detalheMonitorado(const QString& rotaId, int sequencia, int pedido) {
+QString detalheMonitorado(const QString& rotaId, int sequencia, int pedido,
+                          const QString& poi = QStringLiteral("POI"),
+                          const QString& latitude = QStringLiteral("-23.5"),
+                          const QString& longitude = QStringLiteral("-46.6")) {
     return linha({{1, QStringLiteral("PF0000001")},
                   {10, rotaId},
                   {35, QStringLiteral("ABC-1234")},
                   {44, QString::number(sequencia).rightJustified(3, u'0')},
                   {47, QString::number(101).rightJustified(15)},
                   {71, QString::number(pedido).rightJustified(15)},
-                  {87, QStringLiteral("POI")},
-                  {105, QStringLiteral("-23.5")},
-                  {116, QStringLiteral("-46.6")}});
+                  {87, poi},
+                  {105, latitude},
+                  {116, longitude}});
 }
 
 class ImportacaoPathFindTest : public DatabaseTest {
@@ -192,6 +195,8 @@ TEST(LinhaPathFind, ReadsTheFieldsOfEachLayoutAtTheirPositions) {
     EXPECT_TRUE(ehCabecalhoPathFind(QStringLiteral(" HEADER")));
     EXPECT_FALSE(ehCabecalhoPathFind(QStringLiteral("HEADERX")));
     EXPECT_TRUE(ehPolylinePathFind(QStringLiteral("xxPOLYxx")));
+    EXPECT_TRUE(ehPolylinePathFind(QStringLiteral("            POLYxxxxx")));
+    EXPECT_FALSE(ehPolylinePathFind(QStringLiteral("             POLYxxxx")));
     EXPECT_FALSE(ehPolylinePathFind(QStringLiteral("poly")));
 }
 
@@ -390,6 +395,94 @@ TEST_F(ImportacaoPathFindTest, RefusedOrdersAreListedWithTheHeadersPlateAndNothi
                            QStringLiteral("1001|ABC 1234|O pedido já está vinculado ao romaneio %1.")
                                .arg(importador->inconsistencias().value(0).sequencialRomaneio)}));
     confereNadaGravado();
+}
+
+// The checks let an order on load 0 or on a load that no longer exists through; the update links it.
+// "POLY" in a stop's point of interest is no polyline: only the line's label (1-16) says so.
+TEST_F(ImportacaoPathFindTest, APointNamedPolySomethingIsAStopAndTheRealPolylineIsKept) {
+    const double id =
+        importa(arquivo(QStringLiteral("poly.txt"),
+                        {cabecalho(QStringLiteral("ABC-1234"), QStringLiteral("10"), QStringLiteral("0"),
+                                   QStringLiteral("2")),
+                         QStringLiteral("POLYLINE ABC-123ab~cdPOLY"),
+                         detalheMonitorado(QStringLiteral("R77"), 1, 1001, QStringLiteral("POLYCLINICA")),
+                         detalheMonitorado(QStringLiteral("R77"), 2, 1002, QStringLiteral("XPOLYX"))}),
+                true);
+    ASSERT_GT(id, 0) << interacao.texts().join(u'\n').toStdString();
+    EXPECT_EQ(interacao.texts(), QStringList{Sucesso});
+    EXPECT_EQ(texto(QStringLiteral("SELECT polyline_roteirizador FROM norax_ven.romaneio")),
+              QStringLiteral("ab~cdPOLY"));
+    EXPECT_EQ(texto(QStringLiteral("SELECT string_agg(sequencial_pedido || '|' || rota_monitoramento_poi, ';'"
+                                   " ORDER BY sequencial_pedido) FROM norax_ven.pedido"
+                                   " WHERE sequencial_romaneio IS NOT NULL")),
+              QStringLiteral("1001|POLYCLINICA;1002|XPOLYX"));
+}
+
+// A coordinate that is not a place on Earth refuses the file before anything is stored.
+TEST_F(ImportacaoPathFindTest, ACoordinateThatIsNotANumberInRangeRefusesTheLine) {
+    db.executeScript(QStringLiteral("UPDATE norax_ven.parametros SET atualizar_coordenadas_cliente = 1"));
+    const struct {
+        bool monitoramento;
+        QString latitude, longitude, erro; // empty erro: imported
+    } casos[] = {
+        {false, QStringLiteral("NaN"), QStringLiteral("-46.6"),
+         QStringLiteral("Latitude \"NaN\" não é um número entre -90 e 90.")},
+        {false, QStringLiteral("-23.5"), QStringLiteral("Infinity"),
+         QStringLiteral("Longitude \"Infinity\" não é um número entre -180 e 180.")},
+        {false, QStringLiteral("-90.5"), QStringLiteral("-46.6"),
+         QStringLiteral("Latitude \"-90.5\" não é um número entre -90 e 90.")},
+        {false, QStringLiteral("-23.5"), QStringLiteral("180.01"),
+         QStringLiteral("Longitude \"180.01\" não é um número entre -180 e 180.")},
+        {false, QStringLiteral("-23,5"), QStringLiteral("-46.6"),
+         QStringLiteral("Latitude \"-23,5\" não é um número entre -90 e 90.")},
+        {true, QStringLiteral("nan"), QStringLiteral("-46.6"),
+         QStringLiteral("Latitude \"nan\" não é um número entre -90 e 90.")},
+        {true, QStringLiteral("-23.5"), QStringLiteral("-1e400"),
+         QStringLiteral("Longitude \"-1e400\" não é um número entre -180 e 180.")},
+        {false, QStringLiteral("90"), QStringLiteral("-180"), {}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE((caso.latitude + u'/' + caso.longitude).toStdString());
+        interacao.messages.clear();
+        const QString linha =
+            caso.monitoramento
+                ? detalheMonitorado(QStringLiteral("R1"), 2, 1002, QStringLiteral("POI"), caso.latitude,
+                                    caso.longitude)
+                : detalhe(QStringLiteral("ABC-1234"), 2, 101, 1002, caso.latitude, caso.longitude);
+        const QString primeira = caso.monitoramento ? detalheMonitorado(QStringLiteral("R1"), 1, 1001)
+                                                    : detalhe(QStringLiteral("ABC-1234"), 1, 101, 1001);
+        const double id = importa(arquivo(QStringLiteral("coordenadas.txt"),
+                                          {cabecalho(QStringLiteral("ABC-1234"), QStringLiteral("10"),
+                                                     QStringLiteral("0"), QStringLiteral("2")),
+                                           primeira, linha}),
+                                  caso.monitoramento);
+        if (caso.erro.isEmpty()) {
+            ASSERT_GT(id, 0) << interacao.texts().join(u'\n').toStdString();
+            EXPECT_EQ(texto(QStringLiteral("SELECT latitude || '/' || longitude FROM norax_fin.cliente"
+                                           " WHERE codigo_cliente = 101")),
+                      QStringLiteral("90/-180"));
+            continue;
+        }
+        EXPECT_EQ(id, -1);
+        EXPECT_EQ(interacao.texts(), QStringList{Falha + QStringLiteral("Linha 3: ") + caso.erro});
+        confereNadaGravado();
+    }
+}
+
+TEST_F(ImportacaoPathFindTest, AnOrderOnLoadZeroOrOnALoadThatNoLongerExistsIsLinked) {
+    db.executeScript(QStringLiteral(
+        "UPDATE norax_ven.pedido SET sequencial_romaneio = 0 WHERE sequencial_pedido = 1001;"
+        "UPDATE norax_ven.pedido SET sequencial_romaneio = 999999 WHERE sequencial_pedido = 1002;"));
+    const double id = importa(
+        arquivo(QStringLiteral("orfaos.txt"), {cabecalho(QStringLiteral("ABC-1234"), QStringLiteral("10"),
+                                                         QStringLiteral("0"), QStringLiteral("2")),
+                                               detalhe(QStringLiteral("ABC-1234"), 1, 101, 1001),
+                                               detalhe(QStringLiteral("ABC-1234"), 2, 101, 1002)}));
+    ASSERT_GT(id, 0) << motivos().join(u'\n').toStdString();
+    EXPECT_EQ(interacao.texts(), QStringList{Sucesso});
+    const double novo = conta(QStringLiteral("SELECT sequencial_romaneio FROM norax_ven.romaneio"));
+    EXPECT_EQ(romaneioDoPedido(1001), novo);
+    EXPECT_EQ(romaneioDoPedido(1002), novo);
 }
 
 TEST_F(ImportacaoPathFindTest, CoordinatesGoToTheDeliveryPlaceOrElseToTheClient) {

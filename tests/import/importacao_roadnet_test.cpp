@@ -517,6 +517,22 @@ TEST_F(ImportacaoRoadnetTest, AnOrderTwiceInOneFileFailsTheSecondTimeWithTheNewL
     confereNadaGravado();
 }
 
+// The checks let an order on load 0 or on a load that no longer exists through; the update links it.
+TEST_F(ImportacaoRoadnetTest, AnOrderOnLoadZeroOrOnALoadThatNoLongerExistsIsLinked) {
+    db.executeScript(QStringLiteral(
+        "UPDATE norax_ven.pedido SET sequencial_romaneio = 0 WHERE sequencial_pedido = 1001;"
+        "UPDATE norax_ven.pedido SET sequencial_romaneio = 999999 WHERE sequencial_pedido = 1002;"));
+    const double id =
+        importa(arquivo(QStringLiteral("orfaos.txt"), {QStringLiteral("ABC-1234;10;1;2024-01-30;1001;1"),
+                                                       QStringLiteral("ABC-1234;10;2;2024-01-30;1002;1"),
+                                                       QStringLiteral("ABC-1234;10;3;2024-01-30;1003;1")}));
+    ASSERT_GT(id, 0) << mensagensInconsistencia().join(u'\n').toStdString();
+    EXPECT_EQ(interacao.texts(), QStringList{Sucesso});
+    const double novo = conta(QStringLiteral("SELECT sequencial_romaneio FROM norax_ven.romaneio"));
+    for (const double pedido : {1001, 1002, 1003})
+        EXPECT_EQ(romaneioDoPedido(pedido), novo) << pedido;
+}
+
 TEST_F(ImportacaoRoadnetTest, ListsTheReasonsInFileOrderWithTheFirstFailedCheckOfEachOrder) {
     db.executeScript(
         QStringLiteral("INSERT INTO norax_ven.romaneio (sequencial_romaneio, codigo_empresa) VALUES (-5, 1);"

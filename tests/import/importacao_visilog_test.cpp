@@ -203,6 +203,20 @@ TEST_F(ImportacaoVisilogTest, ARouteWhoseOrdersAllFailLeavesNoLoadAndItsReasonsR
     EXPECT_EQ(lista, (QStringList{QStringLiteral("1002"), QStringLiteral("2001")}));
 }
 
+// The checks let an order on load 0 or on a load that no longer exists through; the update links it.
+TEST_F(ImportacaoVisilogTest, AnOrderOnLoadZeroOrOnALoadThatNoLongerExistsIsLinked) {
+    db.executeScript(QStringLiteral(
+        "UPDATE norax_ven.pedido SET sequencial_romaneio = 0 WHERE sequencial_pedido = 1001;"
+        "UPDATE norax_ven.pedido SET sequencial_romaneio = 999999 WHERE sequencial_pedido = 1002;"));
+    const double id =
+        importa(resposta({rota(QStringLiteral("ABC-1234"), QStringLiteral("R1"), {{1001, 1}, {1002, 2}})}));
+    ASSERT_GT(id, 0) << inconsistenciasGravadas().toStdString();
+    EXPECT_EQ(interacao.texts(), QStringList{Sucesso});
+    const double novo = conta(QStringLiteral("SELECT sequencial_romaneio FROM norax_ven.romaneio"));
+    EXPECT_EQ(romaneioDoPedido(1001), novo);
+    EXPECT_EQ(romaneioDoPedido(1002), novo);
+}
+
 TEST_F(ImportacaoVisilogTest, AnEmptyDefaultFreightLeavesTheModalityEmpty) {
     ASSERT_GT(
         importa(resposta({rota(QStringLiteral("ABC-1234"), QStringLiteral("R1"), {{1001, 1}})}), QString()),
@@ -246,6 +260,44 @@ TEST_F(ImportacaoVisilogTest, AnAnswerThatCannotBeReadStoresNothingAndSaysWhy) {
         confereNadaGravado();
     }
     EXPECT_FALSE(db.inTransaction());
+}
+
+// A hostile answer: a value nested a hundred thousand levels deep, or a list where one value is
+// expected. Each is refused with its reason; nothing is written out or stored.
+TEST_F(ImportacaoVisilogTest, AListOrObjectForOneValueAndADeepNestingAreRefused) {
+    const QString fundo = QString(100000, u'[') + QString(100000, u']');
+    const QString aninhamento =
+        QStringLiteral("a resposta do serviço Visilog aninha listas e objetos em mais de 64 níveis.");
+    const struct {
+        QString resposta;
+        QString erro;
+    } casos[] = {
+        {QStringLiteral("[{\"ROT_PLACA\":\"ABC-1234\",\"ROT_CODROTA\":\"R1\",\"ROT_LISTPED\":"
+                        "[{\"PED_DOC\":%1,\"PED_ROTA_SEQ\":1,\"PED_ROTA\":1}]}]")
+             .arg(fundo),
+         aninhamento},
+        {QStringLiteral("[{\"X\":%1}]").arg(fundo), aninhamento},
+        {QStringLiteral("[{\"ROT_PLACA\":\"ABC-1234\",\"ROT_CODROTA\":\"R1\",\"ROT_LISTPED\":"
+                        "[{\"PED_DOC\":[1001],\"PED_ROTA_SEQ\":1,\"PED_ROTA\":1}]}]"),
+         QStringLiteral("O pedido 1 da rota 1, \"PED_DOC\" não é um valor simples.")},
+        {QStringLiteral("[{\"ROT_PLACA\":{\"P\":\"ABC-1234\"},\"ROT_CODROTA\":\"R1\",\"ROT_LISTPED\":[]}]"),
+         QStringLiteral("A rota 1, \"ROT_PLACA\" não é um valor simples.")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.erro.toStdString());
+        interacao.messages.clear();
+        EXPECT_EQ(importa(caso.resposta), -1);
+        EXPECT_EQ(interacao.texts(), QStringList{Falha + caso.erro});
+        confereNadaGravado();
+    }
+    // Nesting within the bound is still read.
+    const QString raso = QString(60, u'[') + QString(60, u']');
+    EXPECT_GT(
+        importa(QStringLiteral("[{\"ROT_PLACA\":\"ABC-1234\",\"ROT_CODROTA\":\"R1\",\"X\":%1,"
+                               "\"ROT_LISTPED\":[{\"PED_DOC\":1001,\"PED_ROTA_SEQ\":1,\"PED_ROTA\":1}]}]")
+                    .arg(raso)),
+        0)
+        << interacao.texts().join(u'\n').toStdString();
 }
 
 TEST_F(ImportacaoVisilogTest, OrderNumbersWrittenAsTextAreRead) {

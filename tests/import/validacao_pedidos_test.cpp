@@ -115,6 +115,29 @@ TEST_F(ValidacaoPedidosTest, TheOneReadFollowsTheImportsOwnLinksAndItsCompany) {
     EXPECT_FALSE(validacao.pedidoInconsistente(502, 101, 1, QStringLiteral("ABC-1234")));
 }
 
+// The update is bound to the order's own column as the checks read it, whether or not a load holds it;
+// the import's own link does not change it.
+TEST_F(ValidacaoPedidosTest, TheLoadReadIsTheOrdersOwnColumn) {
+    insereRomaneio(77);
+    inserePedido(101, 1);
+    inserePedido(102, 1, QStringLiteral("L"), 0);
+    inserePedido(103, 1, QStringLiteral("L"), 999);
+    for (const bool carregados : {false, true}) {
+        SCOPED_TRACE(carregados ? "carregados" : "um a um");
+        ValidacaoPedidos validacao(db, Roteirizador::PathFind);
+        validacao.iniciaImportacao();
+        if (carregados)
+            validacao.carregaPedidos({101, 102, 103}, 1);
+        for (const double pedido : {101, 102, 103})
+            EXPECT_FALSE(validacao.pedidoInconsistente(500, pedido, 1, QStringLiteral("ABC-1234")));
+        validacao.marcaVinculado(101, 500);
+        EXPECT_TRUE(validacao.romaneioLido(101).isNull());
+        EXPECT_FALSE(validacao.romaneioLido(102).isNull());
+        EXPECT_EQ(validacao.romaneioLido(102).toDouble(), 0);
+        EXPECT_EQ(validacao.romaneioLido(103).toDouble(), 999);
+    }
+}
+
 TEST_F(ValidacaoPedidosTest, FileImportersKeepTheRowInMemoryAndItsIdInKeyOne) {
     insere(db, QStringLiteral("norax_ven.retorno_roteirizador_inconsis"),
            {{QStringLiteral("sequencial_pedido"), 301},
