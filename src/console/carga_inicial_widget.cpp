@@ -165,6 +165,11 @@ void CargaInicialWidget::abreCargaClientes() {
     consultaClientes_ = consulta;
 }
 
+void CargaInicialWidget::limpaCargaClientes() {
+    cxGridDBTableView3->setRows(db::Result());
+    consultaClientes_.reset();
+}
+
 void CargaInicialWidget::marcaRegistros(DataGrid* grid, int modo) {
     static const char* const legendas[] = {"Desmarcando registros...", "Selecionando registros...",
                                            "Invertendo seleção de registros..."};

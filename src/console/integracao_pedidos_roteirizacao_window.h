@@ -134,6 +134,8 @@ private:
     void montaTela();
     QWidget* montaAbaPedidos();
     void reabreParametros();
+    // The lists belong to the company and period they were searched with: a change empties them.
+    void limpaListas();
     void setTabVisible(QTabWidget* pages, QWidget* page, bool visible);
     void marca(DataGrid* grid, int how);
     void montaRoteirizados();
