@@ -169,6 +169,15 @@ QList<int> ExportacaoRemessa::reservaPedidos(const ListaPedidos& lista, const QL
     return resultado;
 }
 
+QList<int> ExportacaoRemessa::reservaMarcados(const ListaPedidos& lista, bool exigeMarcado) {
+    const QList<int> linhas = linhasMarcadas(lista);
+    if (linhas.isEmpty() && !exigeMarcado)
+        return {};
+    if (!verificaDiretorioExportacao() || !verificaPedidosMarcados(linhas))
+        return {};
+    return reservaPedidos(lista, linhas);
+}
+
 void ExportacaoRemessa::confirmaReserva(const QString& arquivo) {
     if (!reserva_)
         return;
@@ -182,11 +191,6 @@ void ExportacaoRemessa::desfazReserva() {
         return;
     const std::unique_ptr<ReservaPedidos> reserva = std::move(reserva_);
     reserva->desfaz();
-}
-
-void ExportacaoRemessa::gravaPedidoIntegracao(const QList<PedidoIntegracao>& registros,
-                                              const QString& nomeArquivo) {
-    ::gravaPedidoIntegracao(database_, registros, nomeArquivo, [this] { listasAlteradas_ = true; });
 }
 
 void ExportacaoRemessa::registraArquivo(const QString& caminho) {

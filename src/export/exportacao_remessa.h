@@ -51,12 +51,14 @@ public:
     // out, after telling the user, those another export booked since the list was read. Returns
     // the rows booked, in the order given; the files are written from those alone.
     QList<int> reservaPedidos(const ListaPedidos& lista, const QList<int>& linhas);
+    // The ticked rows the grid displays, booked by reservaPedidos once the export folder and the
+    // ticks are checked. Empty when there is nothing to write: the user was told why, except when
+    // nothing is ticked and `exigeMarcado` is false.
+    QList<int> reservaMarcados(const ListaPedidos& lista, bool exigeMarcado);
     // The booked orders went out in `arquivo`.
     void confirmaReserva(const QString& arquivo);
     // The booked orders did not go out: they go back to the list they came from.
     void desfazReserva();
-    // The bookkeeping of the exported orders; marks the lists for a new search as it goes.
-    void gravaPedidoIntegracao(const QList<PedidoIntegracao>& registros, const QString& nomeArquivo);
 
     // The files the export created (full paths), in the order they were written. An empty path
     // or one that was never created is not kept.

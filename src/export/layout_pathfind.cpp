@@ -18,12 +18,7 @@ bool LayoutPathfind::reenviaArquivosRemessa(ExportacaoRemessa& exportacao,
 }
 
 bool LayoutPathfind::exportaArquivos(ExportacaoRemessa& exportacao, const ListaPedidos& lista) const {
-    if (!exportacao.verificaDiretorioExportacao())
-        return false;
-    QList<int> linhas = linhasMarcadas(lista);
-    if (!exportacao.verificaPedidosMarcados(linhas))
-        return false;
-    linhas = exportacao.reservaPedidos(lista, linhas);
+    const QList<int> linhas = exportacao.reservaMarcados(lista, true);
     if (linhas.isEmpty())
         return false;
     exportacao.selecionaPedidosExportacao(lista.linhas, linhas);

@@ -23,13 +23,7 @@ bool LayoutRoteirizadorGenerico::reenviaArquivosRemessa(ExportacaoRemessa& expor
 bool LayoutRoteirizadorGenerico::exportaArquivos(ExportacaoRemessa& exportacao,
                                                  const ListaPedidos& lista) const {
     // Nothing ticked: nothing to write and nothing to say.
-    QList<int> linhas = linhasMarcadas(lista);
-    if (linhas.isEmpty())
-        return false;
-    // Checked before the booking, which a missing folder would only have to undo.
-    if (!exportacao.verificaDiretorioExportacao())
-        return false;
-    linhas = exportacao.reservaPedidos(lista, linhas);
+    const QList<int> linhas = exportacao.reservaMarcados(lista, false);
     if (linhas.isEmpty())
         return false;
     QList<RegistroLista> linhasPedidos;
