@@ -338,7 +338,8 @@ void TF_IntegracaoPedidosRoteirizacao::FormShow() {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::reabreParametros() {
-    parametros_ = consultas::abreParametros(database_, codigoEmpresa());
+    empresaParametros_ = codigoEmpresa();
+    parametros_ = consultas::abreParametros(database_, empresaParametros_);
     Q_ParametrosAfterOpen();
 }
 
@@ -353,8 +354,10 @@ void TF_IntegracaoPedidosRoteirizacao::Q_ParametrosAfterOpen() {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::cmbEmpresaCloseUp() {
+    const double anterior = empresaParametros_;
     reabreParametros();
-    limpaListas();
+    if (empresaParametros_ != anterior)
+        limpaListas();
 }
 
 void TF_IntegracaoPedidosRoteirizacao::limpaListas() {

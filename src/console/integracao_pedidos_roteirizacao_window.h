@@ -144,6 +144,7 @@ private:
     db::Database& database_;
     db::Result empresas_;
     db::Result parametros_;
+    double empresaParametros_ = 0; // the company of parametros_
     ConsoleProgress progress_;
     bool shown_ = false;
     std::unique_ptr<ArquivoRetorno> arquivoRetorno_;
