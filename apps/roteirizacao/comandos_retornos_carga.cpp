@@ -265,6 +265,8 @@ int comandoCargaInicial(const ContextoComando& c, const OpcoesRetornosCarga& o) 
         };
         if (!marcaCodigos(grupos, o, corresponde, QStringLiteral("famílias e grupos ativos")))
             return 1;
+        if (!confirma(carga_inicial::perguntaCargaProdutos))
+            return 1;
         gerou = carga.geraCargaProdutos(grupos);
     } else if (tipo == QStringLiteral("veiculos")) {
         db::Result veiculos = carga_inicial::abreVeiculos(c.database);
@@ -272,6 +274,8 @@ int comandoCargaInicial(const ContextoComando& c, const OpcoesRetornosCarga& o) 
             return l.value(r, QStringLiteral("CODIGO")).toLongLong() == codigo.toLongLong();
         };
         if (!marcaCodigos(veiculos, o, corresponde, QStringLiteral("veículos ativos")))
+            return 1;
+        if (!confirma(carga_inicial::perguntaCargaVeiculos))
             return 1;
         int envio = 0;
         carga.enviaVeiculosRavex = [&c, &envio](const QList<double>& codigos) {

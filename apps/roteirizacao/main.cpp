@@ -323,6 +323,15 @@ private:
             linhas.setValue(r, selecionado, marca ? 1 : 0);
             ordem << r;
         }
+        // A nightly run with nothing to send has done its job, whatever the layout.
+        if (ordem.isEmpty() && o_.todos) {
+            mostraInformacao(
+                QStringLiteral("Nenhum pedido %1 da empresa %2 no período de %3 a %4: nada a exportar.")
+                    .arg(o_.reenviar ? QStringLiteral("enviado") : QStringLiteral("pendente"))
+                    .arg(qlonglong(empresa_))
+                    .arg(formato::data(de_), formato::data(ate_)));
+            return Feito;
+        }
         if (!pedidos.isEmpty()) {
             QStringList faltam;
             for (double pedido : std::as_const(pedidos))

@@ -165,6 +165,11 @@ void CargaInicialWidget::abreCargaClientes() {
     consultaClientes_ = consulta;
 }
 
+void CargaInicialWidget::limpaCargaClientes() {
+    cxGridDBTableView3->setRows(db::Result());
+    consultaClientes_.reset();
+}
+
 void CargaInicialWidget::marcaRegistros(DataGrid* grid, int modo) {
     static const char* const legendas[] = {"Desmarcando registros...", "Selecionando registros...",
                                            "Invertendo seleção de registros..."};
@@ -199,7 +204,7 @@ void CargaInicialWidget::fechaProgresso() {
 }
 
 void CargaInicialWidget::btnCargaProdutosClick() {
-    if (!confirmaCarga(QStringLiteral("Deseja gerar a carga inicial dos produtos selecionados?")))
+    if (!confirmaCarga(carga_inicial::perguntaCargaProdutos))
         return;
     VoltaLinha volta{cxGridDBTableView2, cxGridDBTableView2->focusedRow()};
     struct Fecha {
@@ -211,7 +216,7 @@ void CargaInicialWidget::btnCargaProdutosClick() {
 }
 
 void CargaInicialWidget::btnCargaVeiculosClick() {
-    if (!confirmaCarga(QStringLiteral("Deseja gerar a carga inicial dos veículos selecionados?")))
+    if (!confirmaCarga(carga_inicial::perguntaCargaVeiculos))
         return;
     VoltaLinha volta{cxGridDBTableView1, cxGridDBTableView1->focusedRow()};
     struct Fecha {

@@ -27,6 +27,8 @@ public:
     void pgCargaInicialChange();
     // The client search: the grid shows the clients of the typed period.
     void abreCargaClientes();
+    // The client list of another company or period: emptied, so the next load searches again.
+    void limpaCargaClientes();
     // mode: 0 unmark, 1 mark, 2 invert; over the rows the grid displays.
     void marcaRegistros(DataGrid* grid, int modo);
     void btnCargaProdutosClick();

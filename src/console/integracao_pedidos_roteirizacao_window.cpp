@@ -196,6 +196,8 @@ QWidget* TF_IntegracaoPedidosRoteirizacao::montaAbaPedidos() {
     layout->addWidget(pnlTop);
     connect(cmbEmpresa, qOverload<int>(&QComboBox::activated), this,
             guarded([this] { cmbEmpresaCloseUp(); }));
+    for (QDateEdit* editor : {edtDataInicial, edtDataFinal})
+        connect(editor, &QDateEdit::dateChanged, this, guarded([this] { limpaListas(); }));
 
     pgPedidos = new QTabWidget(page);
     pgPedidos->setObjectName(QStringLiteral("pgPedidos"));
@@ -325,7 +327,6 @@ void TF_IntegracaoPedidosRoteirizacao::FormShow() {
         if (layout->console().enviaPorServico) {
             setTabVisible(pgCargaInicial, tbProdutos, false);
             setTabVisible(pgCargaInicial, tbCargaClientes, false);
-            B_Gerar->setText(QStringLiteral("Enviar"));
         }
     }
 
@@ -338,7 +339,8 @@ void TF_IntegracaoPedidosRoteirizacao::FormShow() {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::reabreParametros() {
-    parametros_ = consultas::abreParametros(database_, codigoEmpresa());
+    empresaParametros_ = codigoEmpresa();
+    parametros_ = consultas::abreParametros(database_, empresaParametros_);
     Q_ParametrosAfterOpen();
 }
 
@@ -346,12 +348,24 @@ void TF_IntegracaoPedidosRoteirizacao::Q_ParametrosAfterOpen() {
     const LayoutRoteirizador* layout = layoutRoteirizador(layoutExportacaoDados());
     const LayoutRoteirizador::Console console = layout ? layout->console() : LayoutRoteirizador::Console{};
     setToolButtonVisible(B_ProcessarRetorno, console.processaRetorno);
+    // The button says what it will do with this company's orders.
+    B_Gerar->setText(console.enviaPorServico ? QStringLiteral("Enviar") : QStringLiteral("&Gerar"));
     setTabVisible(pgPedidos, tabPedidoRoteirizado, console.processaRetorno);
     setTabVisible(pgPrincipal, tbCargaInicial, console.cargaInicial);
 }
 
 void TF_IntegracaoPedidosRoteirizacao::cmbEmpresaCloseUp() {
+    const double anterior = empresaParametros_;
     reabreParametros();
+    if (empresaParametros_ != anterior)
+        limpaListas();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::limpaListas() {
+    for (DataGrid* grid : {cxGridPendentes, cxGridInconsistentes, cxGridEnviados, cxGridRota})
+        grid->setRows(db::Result());
+    cxGridRotaDBTableView1CustomDrawCell();
+    cargaInicial->limpaCargaClientes();
 }
 
 void TF_IntegracaoPedidosRoteirizacao::pgPrincipalChange() {

@@ -134,6 +134,8 @@ private:
     void montaTela();
     QWidget* montaAbaPedidos();
     void reabreParametros();
+    // The lists belong to the company and period they were searched with: a change empties them.
+    void limpaListas();
     void setTabVisible(QTabWidget* pages, QWidget* page, bool visible);
     void marca(DataGrid* grid, int how);
     void montaRoteirizados();
@@ -142,6 +144,7 @@ private:
     db::Database& database_;
     db::Result empresas_;
     db::Result parametros_;
+    double empresaParametros_ = 0; // the company of parametros_
     ConsoleProgress progress_;
     bool shown_ = false;
     std::unique_ptr<ArquivoRetorno> arquivoRetorno_;

@@ -7,6 +7,11 @@
 
 namespace carga_inicial {
 
+const QString perguntaCargaProdutos =
+    QStringLiteral("Deseja gerar a carga inicial dos produtos selecionados?");
+const QString perguntaCargaVeiculos =
+    QStringLiteral("Deseja gerar a carga inicial dos veículos selecionados?");
+
 const QString qryProdutos = QStringLiteral(R"SQL(
 SELECT G.CODIGO_GRUPO,
        G.NOME AS GRUPO,

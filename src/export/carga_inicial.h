@@ -39,6 +39,10 @@ QList<GridColumn> colunasProdutos();
 QList<GridColumn> colunasVeiculos(bool ravex);
 QList<GridColumn> colunasClientes();
 
+// The questions "Gerar Carga" asks before the products' and the vehicles' loads.
+extern const QString perguntaCargaProdutos;
+extern const QString perguntaCargaVeiculos;
+
 // Stage the ticked rows of the whole list (hidden by a grid filter or not) and count them.
 int selecionaGruposProdutos(db::Database& database, const db::Result& produtos);
 int selecionaVeiculos(db::Database& database, const db::Result& veiculos);

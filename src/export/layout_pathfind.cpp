@@ -3,6 +3,8 @@
 #include "export/exportacao_remessa.h"
 #include "export/remessa_writers.h"
 
+#include <QFile>
+
 LayoutPathfind::LayoutPathfind()
     : LayoutRoteirizador(3, QStringLiteral("Integração Pedidos Pathfind"), {true, true}) {}
 
@@ -16,27 +18,31 @@ bool LayoutPathfind::reenviaArquivosRemessa(ExportacaoRemessa& exportacao,
 }
 
 bool LayoutPathfind::exportaArquivos(ExportacaoRemessa& exportacao, const ListaPedidos& lista) const {
-    if (!exportacao.verificaDiretorioExportacao())
+    const QList<int> linhas = exportacao.reservaMarcados(lista, true);
+    if (linhas.isEmpty())
         return false;
-    // Only the rows the grid displays are booked; every ticked row is staged for the files.
-    const QList<PedidoIntegracao> registros = pedidosMarcados(lista);
-    if (!exportacao.preparaPedidosExportacao(lista.linhas))
-        return false;
-    if (registros.isEmpty())
-        return false;
+    exportacao.selecionaPedidosExportacao(lista.linhas, linhas);
 
     db::Database& database = exportacao.database();
     Progress& progresso = exportacao.progresso();
     const QString diretorio = exportacao.diretorioExportacao();
     const double empresa = exportacao.codigoEmpresa();
-    // Each writer reports its own failure; the next one and the bookkeeping still run.
+    // The client and product files report their own failure; the orders still go out.
     exportacao.registraArquivo(
         geraRemessaCliente(database, progresso, diretorio, empresa, qryRemessaCliente()));
     exportacao.registraArquivo(geraRemessaProduto(database, progresso, diretorio, empresa,
                                                   ModoRemessaProduto::Exportacao, qryRemessaProduto()));
+    bool gravado = false;
     const QString arquivoPedidos = geraRemessaPedido(database, progresso, diretorio, empresa,
-                                                     qryRemessaPedido(), qryRemessaItensPedidos());
+                                                     qryRemessaPedido(), qryRemessaItensPedidos(), &gravado);
+    if (!gravado) {
+        // The orders stay pending: no part of them may reach the routing program.
+        if (!arquivoPedidos.isEmpty())
+            QFile::remove(arquivoPedidos);
+        exportacao.desfazReserva();
+        return false;
+    }
     exportacao.registraArquivo(arquivoPedidos);
-    exportacao.gravaPedidoIntegracao(registros, arquivoPedidos);
+    exportacao.confirmaReserva(arquivoPedidos);
     return true;
 }

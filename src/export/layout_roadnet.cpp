@@ -3,6 +3,8 @@
 #include "export/exportacao_remessa.h"
 #include "export/remessa_writers.h"
 
+#include <QFile>
+
 LayoutRoadnet::LayoutRoadnet()
     : LayoutRoteirizador(5, QStringLiteral("Integração Pedidos Roadnet"), {true, true}) {}
 
@@ -16,14 +18,10 @@ bool LayoutRoadnet::reenviaArquivosRemessa(ExportacaoRemessa& exportacao,
 }
 
 bool LayoutRoadnet::exportaArquivos(ExportacaoRemessa& exportacao, const ListaPedidos& lista) const {
-    if (!exportacao.verificaDiretorioExportacao())
+    const QList<int> linhas = exportacao.reservaMarcados(lista, true);
+    if (linhas.isEmpty())
         return false;
-    // Only the rows the grid displays are booked; every ticked row is staged for the files.
-    const QList<PedidoIntegracao> registros = pedidosMarcados(lista);
-    if (!exportacao.preparaPedidosExportacao(lista.linhas))
-        return false;
-    if (registros.isEmpty())
-        return false;
+    exportacao.selecionaPedidosExportacao(lista.linhas, linhas);
 
     db::Database& database = exportacao.database();
     Progress& progresso = exportacao.progresso();
@@ -35,11 +33,16 @@ bool LayoutRoadnet::exportaArquivos(ExportacaoRemessa& exportacao, const ListaPe
     ArquivosPedidoProdutoRoadnet arquivos;
     const QString arquivoPedidos = geraPedidoProdutoRoadnet(
         database, progresso, diretorio, empresa, qryRemessaPedido(), qryRemessaItensPedidos(), &arquivos);
+    if (!arquivos.gravados) {
+        // The orders stay pending: no part of them may reach the routing program.
+        for (const QString& arquivo : {arquivoPedidos, arquivos.produto})
+            if (!arquivo.isEmpty())
+                QFile::remove(arquivo);
+        exportacao.desfazReserva();
+        return false;
+    }
     exportacao.registraArquivo(arquivoPedidos);
     exportacao.registraArquivo(arquivos.produto);
-    // An order booked as sent leaves the pending list: never without the file that carries it.
-    if (!arquivos.gravados)
-        return false;
-    exportacao.gravaPedidoIntegracao(registros, arquivoPedidos);
+    exportacao.confirmaReserva(arquivoPedidos);
     return true;
 }

@@ -22,40 +22,41 @@ bool LayoutRoteirizadorGenerico::reenviaArquivosRemessa(ExportacaoRemessa& expor
 
 bool LayoutRoteirizadorGenerico::exportaArquivos(ExportacaoRemessa& exportacao,
                                                  const ListaPedidos& lista) const {
+    // Nothing ticked: nothing to write and nothing to say.
+    const QList<int> linhas = exportacao.reservaMarcados(lista, false);
+    if (linhas.isEmpty())
+        return false;
     QList<RegistroLista> linhasPedidos;
-    QList<PedidoIntegracao> integracao;
     QList<RegistroLista> linhasClientes;
     QSet<QString> clientes;
-    for (const int linha : lista.ordemExibicao) {
-        if (lista.linhas.value(linha, QStringLiteral("SELECIONADO")).toDouble() != 1)
-            continue;
+    for (const int linha : linhas) {
         const TPedidoRoteirizador pedido = TPedidoRoteirizador::daLinha(lista.linhas, linha);
         linhasPedidos.append({pedido.linha(), {}});
-        integracao.append(pedido.integracao());
         const TClienteRoteirizador cliente = TClienteRoteirizador::daLinha(lista.linhas, linha);
         if (!clientes.contains(cliente.FId)) {
             clientes.insert(cliente.FId);
             linhasClientes.append({cliente.linha(), {}});
         }
     }
-    // Nothing ticked: nothing to write and nothing to say.
-    if (linhasPedidos.isEmpty())
-        return false;
 
     db::Database& database = exportacao.database();
     Progress& progresso = exportacao.progresso();
     const QString diretorio = exportacao.diretorioExportacao();
     const ArquivoLista arquivoClientes =
         geraArquivoLista(database, progresso, diretorio, ModoArquivoLista::ClientesTexto, linhasClientes);
-    if (arquivoClientes.resultado != ResultadoArquivoLista::Gravado)
+    if (arquivoClientes.resultado != ResultadoArquivoLista::Gravado) {
+        exportacao.desfazReserva();
         return false;
+    }
     exportacao.registraArquivo(arquivoClientes.caminho);
     const ArquivoLista arquivoPedidos =
         geraArquivoLista(database, progresso, diretorio, ModoArquivoLista::PedidosTexto, linhasPedidos);
-    if (arquivoPedidos.resultado != ResultadoArquivoLista::Gravado)
+    if (arquivoPedidos.resultado != ResultadoArquivoLista::Gravado) {
+        exportacao.desfazReserva();
         return false;
+    }
     exportacao.registraArquivo(arquivoPedidos.caminho);
-    exportacao.gravaPedidoIntegracao(integracao, arquivoPedidos.nome);
+    exportacao.confirmaReserva(arquivoPedidos.nome);
     mostraInformacao(QStringLiteral("Arquivo gerado com sucesso!"));
     return true;
 }

@@ -24,17 +24,17 @@ bool LayoutVisilog::exportaArquivos(ExportacaoRemessa& exportacao, const ListaPe
                                     bool reenvio) const {
     db::Database& database = exportacao.database();
     const OrigemRegistro origem = reenvio ? OrigemRegistro::Reenvio : OrigemRegistro::Pendentes;
+    // Nothing ticked: nothing to write and nothing to say.
+    const QList<int> linhas = exportacao.reservaMarcados(lista, false);
+    if (linhas.isEmpty())
+        return false;
     QList<RegistroLista> linhasPedidos;
-    QList<PedidoIntegracao> integracaoPedidos;
     QList<RegistroLista> linhasClientes;
     QList<ClienteIntegracao> integracaoClientes;
     QSet<QString> clientesVistos;
-    for (const int linha : lista.ordemExibicao) {
-        if (lista.linhas.value(linha, QStringLiteral("SELECIONADO")).toDouble() != 1)
-            continue;
+    for (const int linha : linhas) {
         const TPedidoRastreador pedido = TPedidoRastreador::daLinha(lista.linhas, linha, origem);
         linhasPedidos.append({{}, pedido.celulas()});
-        integracaoPedidos.append(pedido.integracao());
 
         if (clientesVistos.contains(pedido.FCNPJCliente))
             continue;
@@ -49,10 +49,6 @@ bool LayoutVisilog::exportaArquivos(ExportacaoRemessa& exportacao, const ListaPe
         linhasClientes.append({{}, cliente.celulas()});
         integracaoClientes.append({cliente.FCNPJ, cliente.FSituacaoIntegracao});
     }
-    // Nothing ticked: nothing to write and nothing to say.
-    if (linhasPedidos.isEmpty())
-        return false;
-
     Progress& progresso = exportacao.progresso();
     const QString diretorio = exportacao.diretorioExportacao();
     // A client or an order is booked as sent only once its workbook is written: what is not booked
@@ -61,8 +57,10 @@ bool LayoutVisilog::exportaArquivos(ExportacaoRemessa& exportacao, const ListaPe
         const ArquivoLista arquivo =
             geraArquivoLista(database, progresso, diretorio, ModoArquivoLista::ClientesPlanilha,
                              linhasClientes, TClienteRastreador::colunas());
-        if (arquivo.resultado == ResultadoArquivoLista::Falhou)
+        if (arquivo.resultado == ResultadoArquivoLista::Falhou) {
+            exportacao.desfazReserva();
             return false;
+        }
         if (arquivo.resultado == ResultadoArquivoLista::Gravado) {
             exportacao.registraArquivo(arquivo.caminho);
             gravaClienteIntegracao(database, integracaoClientes, arquivo.nome);
@@ -71,10 +69,12 @@ bool LayoutVisilog::exportaArquivos(ExportacaoRemessa& exportacao, const ListaPe
     const ArquivoLista arquivo =
         geraArquivoLista(database, progresso, diretorio, ModoArquivoLista::PedidosPlanilha, linhasPedidos,
                          TPedidoRastreador::colunas());
-    if (arquivo.resultado != ResultadoArquivoLista::Gravado)
+    if (arquivo.resultado != ResultadoArquivoLista::Gravado) {
+        exportacao.desfazReserva();
         return false;
+    }
     exportacao.registraArquivo(arquivo.caminho);
-    exportacao.gravaPedidoIntegracao(integracaoPedidos, arquivo.nome);
+    exportacao.confirmaReserva(arquivo.nome);
     mostraInformacao(QStringLiteral("Arquivo gerado com sucesso!"));
     return true;
 }

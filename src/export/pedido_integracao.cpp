@@ -134,11 +134,18 @@ void regravaAnteriores(db::Database& database, db::Transaction& transacao,
 
 } // namespace
 
-QList<PedidoIntegracao> pedidosMarcados(const ListaPedidos& lista) {
-    QList<PedidoIntegracao> registros;
+QList<int> linhasMarcadas(const ListaPedidos& lista) {
+    QList<int> linhas;
     for (const int linha : lista.ordemExibicao) {
-        if (lista.linhas.value(linha, QStringLiteral("SELECIONADO")).toDouble() != 1)
-            continue;
+        if (lista.linhas.value(linha, QStringLiteral("SELECIONADO")).toDouble() == 1)
+            linhas << linha;
+    }
+    return linhas;
+}
+
+QList<PedidoIntegracao> pedidosDasLinhas(const ListaPedidos& lista, const QList<int>& linhas) {
+    QList<PedidoIntegracao> registros;
+    for (const int linha : linhas) {
         registros.append(
             {PreencheEsquerda(textoCampo(lista.linhas.value(linha, QStringLiteral("SEQUENCIAL_PEDIDO"))), 15,
                               u' '),

@@ -20,9 +20,12 @@ struct ListaPedidos {
     QList<int> ordemExibicao;
 };
 
-// One record per ticked row the grid displays, in display order, with the order number right-aligned
-// in 15 characters (the record of layouts 1, 3 and 5).
-QList<PedidoIntegracao> pedidosMarcados(const ListaPedidos& lista);
+// The ticked rows the grid displays, in display order: the one set of orders an export writes and
+// books (a ticked row the user then filtered out of the grid stays for a later export).
+QList<int> linhasMarcadas(const ListaPedidos& lista);
+// One record per row of `linhas`, in their order, with the order number right-aligned in 15
+// characters (the record of layouts 1, 3 and 5).
+QList<PedidoIntegracao> pedidosDasLinhas(const ListaPedidos& lista, const QList<int>& linhas);
 
 // Records each order as sent in `nomeArquivo`: its PEDIDO_INTEGRACAO row is updated or, when it has
 // none, inserted. A sequence value is drawn for every record, also when the row already exists.

@@ -18,8 +18,11 @@ constexpr qint64 intervaloProgressoMs = 50;
 
 QString gravaArquivoRemessa(db::Database& database, Progress& progresso, const QString& diretorio,
                             const ConsultaRemessa& consulta, const ArquivoRemessa& arquivo,
-                            const std::function<QString(const db::Result& linhas, int linha)>& registro) {
+                            const std::function<QString(const db::Result& linhas, int linha)>& registro,
+                            bool* gravado) {
     QString caminho;
+    if (gravado)
+        *gravado = false;
     try {
         // Inside a transaction a failed statement would also fail the files and the bookkeeping
         // that follow this one.
@@ -46,6 +49,8 @@ QString gravaArquivoRemessa(db::Database& database, Progress& progresso, const Q
         texto.close();
         if (pontoSalvo)
             pontoSalvo->release();
+        if (gravado)
+            *gravado = true;
 
         if (arquivo.escondeProgresso)
             progresso.finish();

@@ -18,10 +18,12 @@ struct ArquivoRemessa {
     bool escondeProgresso;   // the panel is hidden after the last row
 };
 
-// Returns the path chosen, empty when the failure came before the name.
+// Returns the path chosen, empty when the failure came before the name; `gravado`, when given, tells
+// whether the file was written to the end.
 QString gravaArquivoRemessa(db::Database& database, Progress& progresso, const QString& diretorio,
                             const ConsultaRemessa& consulta, const ArquivoRemessa& arquivo,
-                            const std::function<QString(const db::Result& linhas, int linha)>& registro);
+                            const std::function<QString(const db::Result& linhas, int linha)>& registro,
+                            bool* gravado = nullptr);
 
 // The items of every order of a file, read in one query (qryRemessaItensPedidos) and found by order.
 class ItensPorPedido {

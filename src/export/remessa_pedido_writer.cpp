@@ -49,8 +49,8 @@ QString registroPedido(const ItensPorPedido& itensPedidos, const db::Result& ped
 } // namespace
 
 QString geraRemessaPedido(db::Database& database, Progress& progresso, const QString& diretorio,
-                          double codigoEmpresa, const ConsultaRemessa& pedidos,
-                          const ConsultaRemessa& itens) {
+                          double codigoEmpresa, const ConsultaRemessa& pedidos, const ConsultaRemessa& itens,
+                          bool* gravado) {
     ConsultaRemessa consulta = pedidos;
     consulta.parametros.set(QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa);
     const ArquivoRemessa arquivo{
@@ -60,10 +60,12 @@ QString geraRemessaPedido(db::Database& database, Progress& progresso, const QSt
         QStringLiteral("Arquivos gerados com sucesso!"), true};
     // Read with the first order, once the file exists, as each order's items were before.
     std::optional<ItensPorPedido> itensPedidos;
-    return gravaArquivoRemessa(database, progresso, diretorio, consulta, arquivo,
-                               [&](const db::Result& linhas, int linha) {
-                                   if (!itensPedidos)
-                                       itensPedidos.emplace(database, itens, codigoEmpresa);
-                                   return registroPedido(*itensPedidos, linhas, linha);
-                               });
+    return gravaArquivoRemessa(
+        database, progresso, diretorio, consulta, arquivo,
+        [&](const db::Result& linhas, int linha) {
+            if (!itensPedidos)
+                itensPedidos.emplace(database, itens, codigoEmpresa);
+            return registroPedido(*itensPedidos, linhas, linha);
+        },
+        gravado);
 }

@@ -46,9 +46,11 @@ void geraRemessaProdutoRoadnet(db::Database& database, Progress& progresso, cons
                                double codigoEmpresa, ModoRemessaProduto modo,
                                const ConsultaRemessa& consulta);
 
-// REMESSA_PEDIDO: per order 118 characters followed by 68 per item of `itens`.
+// REMESSA_PEDIDO: per order 118 characters followed by 68 per item of `itens`. `gravado`, when
+// given, tells whether the file was written to the end.
 QString geraRemessaPedido(db::Database& database, Progress& progresso, const QString& diretorio,
-                          double codigoEmpresa, const ConsultaRemessa& pedidos, const ConsultaRemessa& itens);
+                          double codigoEmpresa, const ConsultaRemessa& pedidos, const ConsultaRemessa& itens,
+                          bool* gravado = nullptr);
 
 // REMESSA_VEICULO, 71 characters a line.
 void geraRemessaVeiculo(db::Database& database, Progress& progresso, const QString& diretorio,

@@ -24,10 +24,11 @@ protected:
         carregaDemo(*testDb, home.path());
     }
 
-    Saida exporta(int empresa, bool reenviar = false) {
-        QStringList args{QStringLiteral("--banco"),   testDb->conninfo(QStringLiteral("logistica")),
-                         QStringLiteral("--empresa"), QString::number(empresa),
-                         QStringLiteral("exportar"),  QStringLiteral("--todos")};
+    Saida exporta(int empresa, bool reenviar = false, const QStringList& periodo = {}) {
+        QStringList args =
+            QStringList{QStringLiteral("--banco"), testDb->conninfo(QStringLiteral("logistica")),
+                        QStringLiteral("--empresa"), QString::number(empresa)} +
+            periodo + QStringList{QStringLiteral("exportar"), QStringLiteral("--todos")};
         if (reenviar)
             args << QStringLiteral("--reenviar");
         QProcess p;
@@ -158,6 +159,28 @@ TEST_F(ExportarCli, RoadnetWritesTheClientPedidoAndProdutoFiles) {
                 {{QStringLiteral("n"), s.out[1]}})
             .toInt(),
         comprimentos(s.out[1]).size());
+}
+
+// A nightly run on a period with nothing to export has done its job: the same answer on every layout.
+TEST_F(ExportarCli, NothingToExportIsSuccessWithOneInformationLine) {
+    const QStringList periodo{QStringLiteral("--de"), QStringLiteral("01/01/2001"), QStringLiteral("--ate"),
+                              QStringLiteral("31/01/2001")};
+    for (const int empresa : {1, 2, 3, 4}) { // PathFind, Roadnet, Visilog, the generic router
+        for (const bool reenviar : {false, true}) {
+            SCOPED_TRACE(std::to_string(empresa) + (reenviar ? " re-send" : ""));
+            const Saida s = exporta(empresa, reenviar, periodo);
+            EXPECT_EQ(s.codigo, 0);
+            EXPECT_EQ(s.out, QStringList());
+            EXPECT_EQ(s.err,
+                      QStringLiteral("informação: Nenhum pedido %1 da empresa %2 no período de 01/01/2001 "
+                                     "a 31/01/2001: nada a exportar.\n")
+                          .arg(reenviar ? QStringLiteral("enviado") : QStringLiteral("pendente"))
+                          .arg(empresa));
+        }
+    }
+    EXPECT_EQ(
+        QDir(home.path() + QStringLiteral("/roteirizacao")).entryList(QDir::Files | QDir::NoDotAndDotDot),
+        QStringList());
 }
 
 } // namespace

@@ -138,10 +138,15 @@ TEST_F(RetornosCargaCli, InitialLoadsPrintTheFilesTheyWrote) {
     for (const QString& linha : linhasDe(s.out[0]))
         codigos << linha.left(15).trimmed();
     EXPECT_EQ(codigos, (QStringList{"10003", "10011", "10010", "10001", "10002"}));
-    EXPECT_EQ(s.err, QStringList{QStringLiteral("informação: Arquivo gerado com sucesso!")});
+    EXPECT_EQ(s.err,
+              (QStringList{QStringLiteral(
+                               "confirmação: Deseja gerar a carga inicial dos produtos selecionados? [Sim]"),
+                           QStringLiteral("informação: Arquivo gerado com sucesso!")}));
 
     s = roda({"--empresa", "1", "carga-inicial", "veiculos", "--codigos", "2,1"});
     ASSERT_EQ(s.codigo, 0) << s.err.join(u'\n').toStdString();
+    EXPECT_EQ(s.err.value(0),
+              QStringLiteral("confirmação: Deseja gerar a carga inicial dos veículos selecionados? [Sim]"));
     ASSERT_EQ(s.out.size(), 1);
     EXPECT_TRUE(s.out[0].startsWith(pasta + QStringLiteral("REMESSA_VEICULO-")));
     QStringList placas;

@@ -4,6 +4,9 @@
 #include "support/spreadsheet_reader.h"
 #include "support/test_database.h"
 
+#include <QComboBox>
+#include <QDateEdit>
+
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -143,6 +146,72 @@ TEST_F(GerarLayouts, VisilogGeneratesFromPendingAndResendsFromSent) {
               QStringList{QStringLiteral("Arquivo gerado com sucesso!")});
     EXPECT_EQ(script.texts().first(),
               QStringLiteral("Confima a geração dos Arquivos de Remessa para os pedidos selecionados?"));
+}
+
+// The lists are the company's and the period's they were searched with: picking another company
+// or period empties them, so no action can take the old company's orders or returns.
+TEST_F(GerarLayouts, ChangingCompanyOrPeriodEmptiesTheListsSoNothingOfTheOldCompanyIsSent) {
+    auto console = abre(1); // PathFind
+    console->pgPedidos->setCurrentWidget(console->tabPedidoPendente);
+    console->B_LocalizarClick();
+    ASSERT_GT(console->cxGridPendentes->model()->rowCount(), 0);
+    console->marcaPendentes(TF_IntegracaoPedidosRoteirizacao::Selecionar);
+    const auto reservados = [this] {
+        return escalar(db, QStringLiteral("SELECT count(*) FROM norax_ven.pedido_integracao"
+                                          " WHERE sequencial_pedido IN (SELECT sequencial_pedido"
+                                          " FROM norax_ven.pedido WHERE codigo_empresa = 1)"))
+            .toInt();
+    };
+    const int antes = reservados();
+    const auto escolhe = [&](int empresa) {
+        const int indice = console->cmbEmpresa->findData(double(empresa));
+        ASSERT_GE(indice, 0);
+        console->cmbEmpresa->setCurrentIndex(indice);
+        emit console->cmbEmpresa->activated(indice);
+    };
+
+    escolhe(2); // Roadnet
+    EXPECT_EQ(console->cxGridPendentes->model()->rowCount(), 0);
+    script.messages.clear();
+    gerar(*console);
+
+    EXPECT_EQ(
+        script.texts(UserInteraction::Kind::Error),
+        QStringList{QStringLiteral(
+            "OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um pedido. Por favor verifique.")});
+    EXPECT_EQ(reservados(), antes);
+    EXPECT_EQ(arquivos(2, QStringLiteral("*")), QStringList());
+
+    // Company 2's returns, then another period: the returns' actions have no row left to act on.
+    console->pgPedidos->setCurrentWidget(console->tabPedidoRoteirizado);
+    console->B_LocalizarClick();
+    ASSERT_GT(console->cxGridRota->model()->rowCount(), 0);
+    console->edtDataInicial->setDate(console->edtDataInicial->date().addDays(-1));
+    EXPECT_EQ(console->cxGridRota->model()->rowCount(), 0);
+    script.messages.clear();
+    console->btnExcluirRota->click();
+    console->btnDetalhesRota->click();
+    EXPECT_EQ(script.messages.size(), 0);
+    EXPECT_EQ(script.modalWindows, QStringList());
+}
+
+TEST_F(GerarLayouts, TheGerarButtonFollowsTheChosenCompanysLayout) {
+    db.execute(QStringLiteral("INSERT INTO norax.permissao_usuario_empresa (usuario, codigo_empresa) "
+                              "SELECT session_user, codigo_empresa FROM norax_ven.parametros "
+                              "WHERE layout_exportacao_dados = 4 ON CONFLICT DO NOTHING"));
+    const int ravex = escalar(db, QStringLiteral("SELECT min(codigo_empresa) FROM norax_ven.parametros "
+                                                 "WHERE layout_exportacao_dados = 4"))
+                          .toInt();
+    ASSERT_GT(ravex, 0);
+    auto console = abre(1);
+    EXPECT_EQ(console->B_Gerar->text(), QStringLiteral("&Gerar"));
+    for (const auto& [empresa, legenda] : {std::pair{ravex, "Enviar"}, std::pair{1, "&Gerar"}}) {
+        const int indice = console->cmbEmpresa->findData(double(empresa));
+        ASSERT_GE(indice, 0) << empresa;
+        console->cmbEmpresa->setCurrentIndex(indice);
+        emit console->cmbEmpresa->activated(indice);
+        EXPECT_EQ(console->B_Gerar->text(), QString::fromLatin1(legenda)) << empresa;
+    }
 }
 
 } // namespace

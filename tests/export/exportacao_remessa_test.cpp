@@ -36,6 +36,18 @@ protected:
         exibidas = {0, 1, 2};
     }
 
+    // The sent list: each order with the file its booking names.
+    void abreListaEnviados() {
+        pedidos = db.query(
+            QStringLiteral("SELECT 0 AS selecionado, p.sequencial_pedido, p.situacao, i.nome_arquivo FROM "
+                           "norax_ven.pedido p "
+                           "JOIN norax_ven.pedido_integracao i ON i.sequencial_pedido = p.sequencial_pedido "
+                           "ORDER BY p.sequencial_pedido"));
+        exibidas.clear();
+        for (int linha = 0; linha < pedidos.rowCount(); ++linha)
+            exibidas << linha;
+    }
+
     void marca(std::initializer_list<int> linhas) {
         for (const int linha : linhas)
             pedidos.setValue(linha, QStringLiteral("SELECIONADO"), 1);
@@ -105,7 +117,7 @@ TEST_F(ExportacaoRemessaTest, PathfindWritesTheThreeFilesAndBooksTheOrdersInDisp
     EXPECT_TRUE(exportacao.listasAlteradas());
 }
 
-TEST_F(ExportacaoRemessaTest, AnOrderTickedThenFilteredOutGoesToTheFilesButIsNotBooked) {
+TEST_F(ExportacaoRemessaTest, AnOrderTickedThenFilteredOutIsNeitherWrittenNorBooked) {
     marca({0, 1});
     exibidas = {0, 2}; // a grid filter hides 1002
     ScriptedInteraction interacao;
@@ -113,10 +125,12 @@ TEST_F(ExportacaoRemessaTest, AnOrderTickedThenFilteredOutGoesToTheFilesButIsNot
 
     EXPECT_TRUE(exportacao.geraArquivosRemessa({pedidos, exibidas}));
 
-    EXPECT_EQ(staged(), (QList<int>{1001, 1002}));
+    // The orders of the files are the orders booked: 1002 stays pending for a later export.
+    EXPECT_EQ(staged(), QList<int>{1001});
     const std::string arquivoPedidos = conteudo(caminho(QStringLiteral("REMESSA_PEDIDO")));
-    EXPECT_EQ(comprimentosLinhas(arquivoPedidos), (QList<int>{118 + 2 * 68, 118 + 3 * 68}));
-    EXPECT_NE(arquivoPedidos.find("000000000001002"), std::string::npos);
+    EXPECT_EQ(comprimentosLinhas(arquivoPedidos), QList<int>{118 + 3 * 68});
+    EXPECT_NE(arquivoPedidos.find("000000000001001"), std::string::npos);
+    EXPECT_EQ(arquivoPedidos.find("000000000001002"), std::string::npos);
     EXPECT_EQ(integracao(),
               QStringList{QStringLiteral("1001 1 L E ") + caminho(QStringLiteral("REMESSA_PEDIDO"))});
 }
@@ -130,7 +144,7 @@ TEST_F(ExportacaoRemessaTest, ExportingAnOrderTwiceKeepsOneRowWithTheNewFile) {
     }
     // Cancelled after it was sent, then sent again from the sent list.
     db.execute(QStringLiteral("UPDATE norax_ven.pedido SET situacao = 'C' WHERE sequencial_pedido = 1001"));
-    abreLista();
+    abreListaEnviados();
     marca({0});
     {
         ExportacaoRemessa exportacao(db, progresso, parametros);

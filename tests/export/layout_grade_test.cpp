@@ -438,6 +438,9 @@ TEST_F(LayoutVisilogTest, GerarWritesBothWorkbooksAndBooksOnlyTheClientsVisilogM
             {"codigo_cliente", 77},
             {"situacao_integracao", "E"},
             {"nome_arquivo", "CLI01012026_080000.xls"}});
+    // Order 1004 of the list as the database holds it.
+    pedido(1004, 5004, 555, {}, {}, 45, QDate(2026, 12, 13), {});
+    item(7, 1004, 1, "U", 0, {}, 1, {}, {}, {}, 1);
     marca({0, 1, 2, 3});
     ScriptedInteraction interacao;
     ExportacaoRemessa exportacao(db, progresso, parametros);

@@ -187,6 +187,7 @@ ALTER TABLE norax_ven.pedido ALTER codigo_cliente TYPE numeric, ALTER codigo_cli
         veiculo(9, "BBB0002", "A", 100, 1);
     }
 
+protected:
     void produto(int sequencial, int codigo, const QString& descricao, int linha, int situacao,
                  const QVariant& unidadeMedida, const QVariant& unidadePeso, const QVariant& classificacao,
                  double quantidadeCaixa, double pesoBruto, double pesoLiquido) {
