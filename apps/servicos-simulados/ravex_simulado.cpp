@@ -176,7 +176,7 @@ void monta(httplib::Server& servidor, const std::shared_ptr<Estado>& estado) {
             estado->placas.empty() ? std::vector<std::string>{"RTA 1234", "GHI9012"} : estado->placas;
         std::vector<std::pair<std::string, std::time_t>> daJanela;
         std::erase_if(estado->pedidosSemRota, [&](const auto& pedido) {
-            if (pedido.second < *inicio || pedido.second > *fim)
+            if (pedido.second < *inicio || *fim < pedido.second)
                 return false;
             daJanela.push_back(pedido);
             return true;

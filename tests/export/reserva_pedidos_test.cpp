@@ -1,5 +1,6 @@
 #include "export/exportacao_remessa.h"
 #include "remessa_fixture.h"
+#include "support/filhos_concorrentes.h"
 #include "support/scripted_interaction.h"
 
 #include <QCoreApplication>
@@ -203,38 +204,12 @@ TEST_F(ReservaPedidosTest, TwoExportsAtOnceSendEachOrderOnce) {
 
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert(QString::fromLatin1(VariavelBanco), testDb->name());
-    QProcess filhos[2];
-    for (QProcess& filho : filhos) {
-        filho.setProcessEnvironment(ambiente);
-        filho.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_also_run_disabled_tests"),
-                     QStringLiteral("--gtest_filter=ExportacaoConcorrente.DISABLED_Filho")});
-        ASSERT_TRUE(filho.waitForStarted());
-    }
-    const db::Params app{{QStringLiteral("app"), Aplicacao}};
-    while (escalar(db,
-                   QStringLiteral("SELECT count(*) FROM pg_stat_activity"
-                                  " WHERE application_name = :app AND wait_event_type = 'Lock'"),
-                   app)
-               .toInt() < 2) {
-        for (QProcess& filho : filhos)
-            ASSERT_FALSE(filho.waitForFinished(10)) << filho.readAll().toStdString();
-    }
-    bloqueio.rollback();
-    bloqueio.release();
+    const QList<QStringList> saidas = filhosPresosNoBloqueio(
+        db, bloqueio, QStringLiteral("ExportacaoConcorrente.DISABLED_Filho"), Aplicacao, ambiente);
 
-    QStringList resultados, avisos, gerados;
-    for (QProcess& filho : filhos) {
-        ASSERT_TRUE(filho.waitForFinished(60000));
-        for (const QString& linha : QString::fromUtf8(filho.readAllStandardOutput()).split(u'\n')) {
-            if (linha.startsWith(QStringLiteral("RESULTADO ")))
-                resultados << linha.mid(10);
-            else if (linha.startsWith(QStringLiteral("AVISO ")))
-                avisos << linha.mid(6);
-            else if (linha.startsWith(QStringLiteral("ARQUIVO ")))
-                gerados << linha.mid(8);
-        }
-    }
+    QStringList resultados = linhasComPrefixo(saidas, QStringLiteral("RESULTADO "));
+    const QStringList avisos = linhasComPrefixo(saidas, QStringLiteral("AVISO "));
+    const QStringList gerados = linhasComPrefixo(saidas, QStringLiteral("ARQUIVO "));
     resultados.sort();
     EXPECT_EQ(resultados, (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
     // The later one wrote nothing and said which orders the other had just taken.

@@ -1,5 +1,6 @@
 #include "host/clausula_in.h"
 #include "import/importacao_roadnet.h"
+#include "support/filhos_concorrentes.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
 
@@ -762,35 +763,14 @@ TEST_F(ImportacaoRoadnetTest, TwoImportsOfTheSameOrdersAtOnceLinkEachOrderOnce) 
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert(QString::fromLatin1(VariavelConcorrente), testDb->name());
     ambiente.insert(QString::fromLatin1(VariavelArquivoConcorrente), caminho);
-    QProcess filhos[2];
-    for (QProcess& filho : filhos) {
-        filho.setProcessEnvironment(ambiente);
-        filho.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_also_run_disabled_tests"),
-                     QStringLiteral("--gtest_filter=ImportacaoRoadnetConcorrente.DISABLED_Filho")});
-        ASSERT_TRUE(filho.waitForStarted());
-    }
-    const db::Params app{{QStringLiteral("app"), AplicacaoConcorrente}};
-    while (conta(QStringLiteral("SELECT count(*) FROM pg_stat_activity"
-                                " WHERE application_name = :app AND wait_event_type = 'Lock'"),
-                 app) < 2) {
-        for (QProcess& filho : filhos)
-            ASSERT_FALSE(filho.waitForFinished(10)) << filho.readAll().toStdString();
-    }
-    bloqueio.rollback();
-    bloqueio.release();
+    const QList<QStringList> saidas =
+        filhosPresosNoBloqueio(db, bloqueio, QStringLiteral("ImportacaoRoadnetConcorrente.DISABLED_Filho"),
+                               AplicacaoConcorrente, ambiente);
 
     QList<double> resultados;
-    QStringList recusados;
-    for (QProcess& filho : filhos) {
-        ASSERT_TRUE(filho.waitForFinished(60000));
-        for (const QString& linha : QString::fromUtf8(filho.readAllStandardOutput()).split(u'\n')) {
-            if (linha.startsWith(QStringLiteral("RESULTADO ")))
-                resultados << linha.mid(10).toDouble();
-            else if (linha.startsWith(QStringLiteral("RECUSADO ")))
-                recusados << linha.mid(9);
-        }
-    }
+    for (const QString& resultado : linhasComPrefixo(saidas, QStringLiteral("RESULTADO ")))
+        resultados << resultado.toDouble();
+    QStringList recusados = linhasComPrefixo(saidas, QStringLiteral("RECUSADO "));
     ASSERT_EQ(resultados.size(), 2);
     std::sort(resultados.begin(), resultados.end());
     EXPECT_EQ(resultados[0], 0); // refused, with its list

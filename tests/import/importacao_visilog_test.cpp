@@ -1,6 +1,7 @@
 #include "import/importacao_visilog.h"
 #include "import/importacao_visilog_rotas_window.h"
 #include "platform/grid/data_grid_widget.h"
+#include "support/filhos_concorrentes.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
 
@@ -361,36 +362,14 @@ TEST_F(ImportacaoVisilogTest, TwoImportsOfTheSameOrdersAtOnceLinkEachOrderOnce) 
 
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert(QString::fromLatin1(VariavelBanco), testDb->name());
-    QProcess filhos[2];
-    for (QProcess& filho : filhos) {
-        filho.setProcessEnvironment(ambiente);
-        filho.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_also_run_disabled_tests"),
-                     QStringLiteral("--gtest_filter=ImportacaoVisilogConcorrente.DISABLED_Filho")});
-        ASSERT_TRUE(filho.waitForStarted());
-    }
     // The first child holds 1001 (linked, uncommitted), so the second waits on 1001 and the first on 1002.
-    const db::Params app{{QStringLiteral("app"), Aplicacao}};
-    while (conta(QStringLiteral("SELECT count(*) FROM pg_stat_activity"
-                                " WHERE application_name = :app AND wait_event_type = 'Lock'"),
-                 app) < 2) {
-        for (QProcess& filho : filhos)
-            ASSERT_FALSE(filho.waitForFinished(10)) << filho.readAll().toStdString();
-    }
-    bloqueio.rollback();
-    bloqueio.release();
+    const QList<QStringList> saidas = filhosPresosNoBloqueio(
+        db, bloqueio, QStringLiteral("ImportacaoVisilogConcorrente.DISABLED_Filho"), Aplicacao, ambiente);
 
     QList<double> resultados;
-    QStringList recusados;
-    for (QProcess& filho : filhos) {
-        ASSERT_TRUE(filho.waitForFinished(60000));
-        for (const QString& linha : QString::fromUtf8(filho.readAllStandardOutput()).split(u'\n')) {
-            if (linha.startsWith(QStringLiteral("RESULTADO ")))
-                resultados << linha.mid(10).toDouble();
-            else if (linha.startsWith(QStringLiteral("RECUSADO ")))
-                recusados << linha.mid(9);
-        }
-    }
+    for (const QString& resultado : linhasComPrefixo(saidas, QStringLiteral("RESULTADO ")))
+        resultados << resultado.toDouble();
+    QStringList recusados = linhasComPrefixo(saidas, QStringLiteral("RECUSADO "));
     ASSERT_EQ(resultados.size(), 2);
     std::sort(resultados.begin(), resultados.end());
     EXPECT_EQ(resultados[0], 0); // the second: both orders refused, its load deleted

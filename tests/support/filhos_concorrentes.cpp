@@ -1,0 +1,62 @@
+#include "support/filhos_concorrentes.h"
+
+#include "support/test_database.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+QList<QStringList> filhosPresosNoBloqueio(db::Database& observador, db::Database& bloqueio,
+                                          const QString& filtro, const QString& aplicacao,
+                                          const QProcessEnvironment& ambiente, int quantos) {
+    std::vector<std::unique_ptr<QProcess>> filhos;
+    for (int i = 0; i < quantos; ++i) {
+        auto filho = std::make_unique<QProcess>();
+        filho->setProcessEnvironment(ambiente);
+        filho->start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filtro});
+        if (!filho->waitForStarted())
+            ADD_FAILURE() << "child " << filtro.toStdString() << " did not start";
+        filhos.push_back(std::move(filho));
+    }
+    const db::Params app{{QStringLiteral("app"), aplicacao}};
+    bool chegaram = true;
+    while (chegaram && escalar(observador,
+                               QStringLiteral("SELECT count(*) FROM pg_stat_activity"
+                                              " WHERE application_name = :app AND wait_event_type = 'Lock'"),
+                               app)
+                               .toInt() < quantos) {
+        for (auto& filho : filhos) {
+            if (filho->waitForFinished(10)) {
+                ADD_FAILURE() << "child ended before the lock: " << filho->readAll().toStdString();
+                chegaram = false;
+                break;
+            }
+        }
+    }
+    bloqueio.rollback();
+    bloqueio.release();
+
+    QList<QStringList> saidas;
+    for (auto& filho : filhos) {
+        if (!filho->waitForFinished(60000)) {
+            ADD_FAILURE() << "child did not end";
+            filho->kill();
+            filho->waitForFinished();
+        }
+        saidas << QString::fromUtf8(filho->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    return saidas;
+}
+
+QStringList linhasComPrefixo(const QList<QStringList>& saidas, const QString& prefixo) {
+    QStringList linhas;
+    for (const QStringList& saida : saidas)
+        for (const QString& linha : saida)
+            if (linha.startsWith(prefixo))
+                linhas << linha.mid(prefixo.size());
+    return linhas;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/database.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// Two workstations at the same moment: copies of a disabled test of this program (`filtro`, run
+// with `ambiente`) are started, and once every one of them waits on a lock that `bloqueio` holds
+// (their sessions carry `aplicacao` as application_name, watched through `observador`), the lock
+// is rolled back. Returns the standard output lines of every child, in start order; a child that
+// ends before reaching the lock, or does not end, fails the test.
+QList<QStringList> filhosPresosNoBloqueio(db::Database& observador, db::Database& bloqueio,
+                                          const QString& filtro, const QString& aplicacao,
+                                          const QProcessEnvironment& ambiente, int quantos = 2);
+
+// The text after `prefixo` of each line that starts with it, over every child's lines.
+QStringList linhasComPrefixo(const QList<QStringList>& saidas, const QString& prefixo);
