@@ -159,9 +159,7 @@ void monta(httplib::Server& servidor, const std::shared_ptr<Estado>& estado) {
 
     // Routing: the orders received within the window asked, four to a route, on the vehicles received
     // (or two of the demo's own when none was sent). The window is local time written with a "Z", as
-    // the module sends it; a route belongs to the window of its first order's arrival. The window's end
-    // is taken in: the module asks up to the current whole second, and an order that arrived within
-    // that second must not wait for the next retrieval (it is listed again there, and skipped).
+    // the module sends it; a route belongs to the window of its first order's arrival.
     servidor.Get("/api/v1/rotas", [autorizado, estado](const httplib::Request& req, httplib::Response& res) {
         if (!autorizado(req, res))
             return;
@@ -176,7 +174,7 @@ void monta(httplib::Server& servidor, const std::shared_ptr<Estado>& estado) {
             estado->placas.empty() ? std::vector<std::string>{"RTA 1234", "GHI9012"} : estado->placas;
         std::vector<std::pair<std::string, std::time_t>> daJanela;
         std::erase_if(estado->pedidosSemRota, [&](const auto& pedido) {
-            if (pedido.second < *inicio || *fim < pedido.second)
+            if (pedido.second < *inicio || pedido.second >= *fim)
                 return false;
             daJanela.push_back(pedido);
             return true;
@@ -199,7 +197,7 @@ void monta(httplib::Server& servidor, const std::shared_ptr<Estado>& estado) {
         }
         nlohmann::ordered_json rotas = nlohmann::ordered_json::array();
         for (const auto& rota : estado->rotasFeitas)
-            if (rota.momento >= *inicio && rota.momento <= *fim)
+            if (rota.momento >= *inicio && rota.momento < *fim)
                 rotas.push_back(rota.json);
         json(res, 200, sucesso(rotas.dump()));
     });

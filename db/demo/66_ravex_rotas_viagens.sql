@@ -4,10 +4,15 @@
 
 SET client_encoding = 'UTF8';
 
+-- The route pointer starts half a day back: Ravex is asked one day from it, so the first retrieval
+-- asks one window that ends well after the orders sent in the demo's first hours. A pointer a whole
+-- day back would end that window at the very second the demo was created, and orders sent in that
+-- second would be routed apart from the next ones.
+
 INSERT INTO norax_mat.integracao_recurso
     (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure, ponteiro_integracao)
 VALUES
-    (512, 50, 'obterRotas', '/rotas?', date_trunc('second', localtimestamp) - interval '1 day'),
+    (512, 50, 'obterRotas', '/rotas?', date_trunc('second', localtimestamp) - interval '12 hours'),
     (513, 50, 'obterItensRota', '/roteiro/:id_rota/pedidos', NULL),
     (514, 50, 'localizarViagemFaturadaIdentificador', '/viagem-faturada/identificador/', NULL),
     (515, 50, 'enviarViagemFaturada', '/viagem-faturada', NULL),
