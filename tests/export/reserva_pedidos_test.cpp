@@ -171,13 +171,9 @@ const QString Aplicacao = QStringLiteral("rot_exportacao_concorrente");
 
 // Run only as a child of the test below: exports every order of its pending list.
 TEST(ExportacaoConcorrente, DISABLED_Filho) {
-    const QString banco = qEnvironmentVariable(VariavelBanco);
-    if (banco.isEmpty())
-        GTEST_SKIP() << "runs only as a child of TwoExportsAtOnceSendEachOrderOnce";
     db::Database database;
-    database.open(QStringLiteral("dbname=%1 application_name=%2").arg(banco, Aplicacao));
-    database.executeScript(
-        QStringLiteral("call norax.set_nls_parameters(); call norax.pkg_norax_set_empresa(1);"));
+    if (!abreBancoDoFilho(database, VariavelBanco, Aplicacao))
+        GTEST_SKIP() << "runs only as a child of TwoExportsAtOnceSendEachOrderOnce";
     ScriptedInteraction interacao;
     NoProgress progresso;
     db::Result linhas = database.query(QStringLiteral("SELECT 1 AS selecionado, sequencial_pedido, situacao "

@@ -732,13 +732,9 @@ const QString AplicacaoConcorrente = QStringLiteral("rot_importacao_concorrente"
 
 // Run only as a child of the test below: imports the file and prints its result and refusals.
 TEST(ImportacaoRoadnetConcorrente, DISABLED_Filho) {
-    const QString banco = qEnvironmentVariable(VariavelConcorrente);
-    if (banco.isEmpty())
-        GTEST_SKIP() << "runs only as a child of TwoImportsOfTheSameOrdersAtOnceLinkEachOrderOnce";
     db::Database database;
-    database.open(QStringLiteral("dbname=%1 application_name=%2").arg(banco, AplicacaoConcorrente));
-    database.executeScript(
-        QStringLiteral("call norax.set_nls_parameters(); call norax.pkg_norax_set_empresa(1);"));
+    if (!abreBancoDoFilho(database, VariavelConcorrente, AplicacaoConcorrente))
+        GTEST_SKIP() << "runs only as a child of TwoImportsOfTheSameOrdersAtOnceLinkEachOrderOnce";
     ScriptedInteraction interacao;
     NoProgress progresso;
     ImportacaoRoadnet importacao(database, progresso, QStringLiteral("0"));

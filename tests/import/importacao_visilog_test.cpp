@@ -335,13 +335,9 @@ const QString RespostaConcorrente =
 
 // Run only as a child of the test below.
 TEST(ImportacaoVisilogConcorrente, DISABLED_Filho) {
-    const QString banco = qEnvironmentVariable(VariavelBanco);
-    if (banco.isEmpty())
-        GTEST_SKIP() << "runs only as a child of TwoImportsOfTheSameOrdersAtOnceLinkEachOrderOnce";
     db::Database database;
-    database.open(QStringLiteral("dbname=%1 application_name=%2").arg(banco, Aplicacao));
-    database.executeScript(
-        QStringLiteral("call norax.set_nls_parameters(); call norax.pkg_norax_set_empresa(1);"));
+    if (!abreBancoDoFilho(database, VariavelBanco, Aplicacao))
+        GTEST_SKIP() << "runs only as a child of TwoImportsOfTheSameOrdersAtOnceLinkEachOrderOnce";
     ScriptedInteraction interacao;
     NoProgress progresso;
     ImportacaoVisilog importacao(database, progresso, QStringLiteral("0"));

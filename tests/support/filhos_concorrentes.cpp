@@ -52,6 +52,16 @@ QList<QStringList> filhosPresosNoBloqueio(db::Database& observador, db::Database
     return saidas;
 }
 
+bool abreBancoDoFilho(db::Database& database, const char* variavel, const QString& aplicacao) {
+    const QString banco = qEnvironmentVariable(variavel);
+    if (banco.isEmpty())
+        return false;
+    database.open(QStringLiteral("dbname=%1 application_name=%2").arg(banco, aplicacao));
+    database.executeScript(
+        QStringLiteral("call norax.set_nls_parameters(); call norax.pkg_norax_set_empresa(1);"));
+    return true;
+}
+
 QStringList linhasComPrefixo(const QList<QStringList>& saidas, const QString& prefixo) {
     QStringList linhas;
     for (const QStringList& saida : saidas)

@@ -15,5 +15,10 @@ QList<QStringList> filhosPresosNoBloqueio(db::Database& observador, db::Database
                                           const QString& filtro, const QString& aplicacao,
                                           const QProcessEnvironment& ambiente, int quantos = 2);
 
+// In such a child: opens `database` on the database named by the environment variable `variavel`,
+// its session named `aplicacao` and set up as the host sets it for company 1. False when the
+// variable is not set (the test was not started as a child).
+bool abreBancoDoFilho(db::Database& database, const char* variavel, const QString& aplicacao);
+
 // The text after `prefixo` of each line that starts with it, over every child's lines.
 QStringList linhasComPrefixo(const QList<QStringList>& saidas, const QString& prefixo);
