@@ -2,6 +2,7 @@
 
 #include "console/pedidos_queries.h"
 
+#include <QHash>
 #include <optional>
 
 namespace {

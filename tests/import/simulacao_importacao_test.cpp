@@ -11,6 +11,7 @@
 #include "support/visilog_falso.h"
 
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 namespace {
@@ -46,10 +47,10 @@ protected:
         return simulaRetorno(db, progresso, consultas::abreParametros(db, empresa), empresa, arquivo,
                              QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
     }
-    double ultimoRomaneio() {
-        return escalar(db,
-                       QStringLiteral("SELECT coalesce(max(sequencial_romaneio), 0) FROM norax_ven.romaneio"))
-            .toDouble();
+    // The loads there are now; the ones an import makes after this are the new ones.
+    void guardaRomaneios() {
+        db.executeScript(QStringLiteral("CREATE TEMPORARY TABLE romaneios_antes AS "
+                                        "SELECT sequencial_romaneio FROM norax_ven.romaneio"));
     }
 
     // "plate|order:delivery:loading,..." per load, orders by number: what the simulation listed...
@@ -67,8 +68,8 @@ protected:
         }
         return lista;
     }
-    // ... and what the import wrote, loads after `depois`.
-    QStringList cargasReais(double depois) {
+    // ... and what the import wrote on the new loads.
+    QStringList cargasReais() {
         const db::Result r = db.query(QStringLiteral(R"(
 SELECT coalesce(nullif(r.placa_veiculo, ''), e.numero_placa) || '|' ||
        coalesce(string_agg(p.sequencial_pedido || ':' || coalesce(p.ordem_entrega::text, '') || ':' ||
@@ -78,10 +79,9 @@ SELECT coalesce(nullif(r.placa_veiculo, ''), e.numero_placa) || '|' ||
   LEFT JOIN norax_fro.equipamento e ON e.codigo_equipamento = r.codigo_veiculo
   LEFT JOIN norax_ven.pedido p ON p.sequencial_romaneio = r.sequencial_romaneio
   LEFT JOIN norax_ven.retorno_roteirizador_pedido rp ON rp.sequencial_pedido = p.sequencial_pedido
- WHERE r.sequencial_romaneio > :depois
+ WHERE r.sequencial_romaneio NOT IN (SELECT sequencial_romaneio FROM romaneios_antes)
  GROUP BY r.sequencial_romaneio, r.placa_veiculo, e.numero_placa
- ORDER BY r.sequencial_romaneio)"),
-                                      {{QStringLiteral("depois"), depois}});
+ ORDER BY r.sequencial_romaneio)"));
         QStringList lista;
         for (int i = 0; i < r.rowCount(); ++i)
             lista << r.value(i, 0).toString();
@@ -115,7 +115,7 @@ const QString PathFind = QStringLiteral(ROT_SOURCE_DIR "/db/demo/retorno_pathfin
 
 TEST_F(SimulacaoImportacaoTest, RoadnetReportsTheLoadsTheImportThenCreatesAndLeavesNothing) {
     const QString antes = despejoTabelasImportacao(db);
-    const double ultimo = ultimoRomaneio();
+    guardaRomaneios();
 
     const SimulacaoRetorno s = simula(2, Roadnet);
 
@@ -160,7 +160,7 @@ TEST_F(SimulacaoImportacaoTest, RoadnetReportsTheLoadsTheImportThenCreatesAndLea
 
     ImportacaoRoadnet real(db, progresso, QStringLiteral("1"));
     ASSERT_GT(real.processaRetorno(Roadnet, 2), 0);
-    EXPECT_EQ(cargas(r), cargasReais(ultimo));
+    EXPECT_EQ(cargas(r), cargasReais());
 
     // Again: every order is on a load now, and the simulation refuses what the import then refuses.
     const QString depois = despejoTabelasImportacao(db);
@@ -176,7 +176,7 @@ TEST_F(SimulacaoImportacaoTest, RoadnetReportsTheLoadsTheImportThenCreatesAndLea
 
 TEST_F(SimulacaoImportacaoTest, PathFindShowsTheTollAndLeavesNoExpenseNoCoordinatesNoStoredFile) {
     const QString antes = despejoTabelasImportacao(db);
-    const double ultimo = ultimoRomaneio();
+    guardaRomaneios();
 
     const SimulacaoRetorno s = simula(1, PathFind);
 
@@ -192,15 +192,16 @@ TEST_F(SimulacaoImportacaoTest, PathFindShowsTheTollAndLeavesNoExpenseNoCoordina
     ImportacaoPathFind real(db, progresso, QStringLiteral("0"));
     real.idTipoDespesaPedagio = 1;
     ASSERT_GT(real.processaRetorno(PathFind, 1), 0);
-    EXPECT_EQ(cargas(r), cargasReais(ultimo));
-    EXPECT_DOUBLE_EQ(escalar(db,
-                             QStringLiteral("SELECT sum(i.valor_despesa) FROM norax_fro.lancamento_despesa d "
-                                            "JOIN norax_fro.item_lancamento_despesa i "
-                                            "ON i.sequencial_controle = d.sequencial_controle "
-                                            "WHERE d.sequencial_romaneio > :u"),
-                             {{QStringLiteral("u"), ultimo}})
-                         .toDouble(),
-                     18.60);
+    EXPECT_EQ(cargas(r), cargasReais());
+    EXPECT_DOUBLE_EQ(
+        escalar(db,
+                QStringLiteral(
+                    "SELECT sum(i.valor_despesa) FROM norax_fro.lancamento_despesa d "
+                    "JOIN norax_fro.item_lancamento_despesa i "
+                    "ON i.sequencial_controle = d.sequencial_controle "
+                    "WHERE d.sequencial_romaneio NOT IN (SELECT sequencial_romaneio FROM romaneios_antes)"))
+            .toDouble(),
+        18.60);
     // The real import changed what the dump covers (coordinates, expense, the stored file).
     EXPECT_NE(despejoTabelasImportacao(db), antes);
 }
@@ -240,7 +241,7 @@ TEST_F(SimulacaoImportacaoTest, PathFindMonitoringLayoutCarriesTheRouteAndRefuse
         {cabecalho, detalhe(QStringLiteral("ROTA-B"), QStringLiteral("001"), QStringLiteral("70001"))});
 
     const QString antes = despejoTabelasImportacao(db);
-    const double ultimo = ultimoRomaneio();
+    guardaRomaneios();
     const SimulacaoRetorno s = simula(7, bom);
     const SimulacaoRetorno r = simula(7, recusado);
     EXPECT_EQ(despejoTabelasImportacao(db), antes);
@@ -250,8 +251,8 @@ TEST_F(SimulacaoImportacaoTest, PathFindMonitoringLayoutCarriesTheRouteAndRefuse
 
     ImportacaoPathFind real(db, progresso, QStringLiteral("0"));
     ASSERT_GT(real.processaRetorno14_6(bom, 7), 0);
-    EXPECT_EQ(cargas(s.resultado), cargasReais(ultimo));
-    EXPECT_EQ(cargas(s.resultado), QStringList{QStringLiteral("RTA-1234|70011:1:,70012:2:")});
+    EXPECT_EQ(cargas(s.resultado), cargasReais());
+    EXPECT_EQ(cargas(s.resultado), QStringList{QStringLiteral("RTA-1234|70011:1:1,70012:2:2")});
     ImportacaoPathFind outra(db, progresso, QStringLiteral("0"));
     EXPECT_EQ(outra.processaRetorno14_6(recusado, 7), 0);
     EXPECT_EQ(recusas(r.resultado.recusados), recusas(outra.inconsistencias()));
@@ -266,7 +267,7 @@ TEST_F(SimulacaoImportacaoTest, VisilogKeepsWhatPassedAndListsWhatItWouldRefuse)
                        "{\"PED_DOC\":30018,\"PED_ROTA_SEQ\":3,\"PED_ROTA\":9}]}]");
     visilog.respondeRotas(rotas);
     const QString antes = despejoTabelasImportacao(db);
-    const double ultimo = ultimoRomaneio();
+    guardaRomaneios();
 
     const SimulacaoRetorno s = simula(3, QString());
 
@@ -282,11 +283,8 @@ TEST_F(SimulacaoImportacaoTest, VisilogKeepsWhatPassedAndListsWhatItWouldRefuse)
 
     ImportacaoVisilog real(db, progresso, QStringLiteral("0"));
     EXPECT_EQ(real.processaRetorno(rotas, 3), 0);
-    EXPECT_EQ(cargas(r), cargasReais(ultimo));
-    QStringList semIds, reais;
-    for (const QString& t : recusas(r.recusados))
-        semIds << t;
-    EXPECT_EQ(semIds, recusas(real.inconsistencias()));
+    EXPECT_EQ(cargas(r), cargasReais());
+    EXPECT_EQ(recusas(r.recusados), recusas(real.inconsistencias()));
 }
 
 TEST_F(SimulacaoImportacaoTest, InsideTheCallersTransactionOnlyTheSimulationIsUndone) {
