@@ -11,6 +11,8 @@
 #include "export/exportacao_remessa.h"
 #include "export/layout_roteirizador.h"
 #include "host/database_helpers.h"
+#include "import/simulacao_listas.h"
+#include "import/simulacao_retorno.h"
 #include "importar_retorno.h"
 #include "platform/database.h"
 #include "platform/format_settings.h"
@@ -40,6 +42,10 @@ const char* const usage =
     "(PathFind,\n"
     "                                              Roadnet) ou, sem arquivo, com as rotas do período no\n"
     "                                              serviço Visilog ou as rotas calculadas pela Ravex\n"
+    "  importar --simular [--arquivo CAMINHO]      \"Simular\": a mesma importação desfeita no fim; "
+    "lista\n"
+    "                                              os romaneios, os pedidos e os recusados que ela "
+    "criaria\n"
     "  retornos                                    a lista \"Roteirizados\"\n";
 
 const char* const rodapeUso =
@@ -62,6 +68,7 @@ struct Opcoes {
     QStringList posicionais;
     bool todos = false;
     bool reenviar = false;
+    bool simular = false;
     std::optional<QList<double>> pedidos;
     QString arquivo;
     QString romaneio, retorno; // monitoramento
@@ -113,6 +120,8 @@ Opcoes leOpcoes(const QStringList& args) {
             o.todos = true;
         } else if (arg == QStringLiteral("--reenviar") && inline_.isNull()) {
             o.reenviar = true;
+        } else if (arg == QStringLiteral("--simular") && inline_.isNull()) {
+            o.simular = true;
         } else if (arg == QStringLiteral("--pedidos")) {
             QList<double> numeros;
             for (const QString& parte : valorDe(args, i, arg, inline_).split(u',')) {
@@ -176,6 +185,8 @@ Opcoes leOpcoes(const QStringList& args) {
         throw ErroDeUso{QStringLiteral("--reenviar vale só para exportar")};
     if (!o.arquivo.isNull() && comando != QStringLiteral("importar"))
         throw ErroDeUso{QStringLiteral("--arquivo vale só para importar")};
+    if (o.simular && comando != QStringLiteral("importar"))
+        throw ErroDeUso{QStringLiteral("--simular vale só para importar")};
     if (comando == QStringLiteral("pedidos")) {
         static const QStringList listas{QStringLiteral("pendentes"), QStringLiteral("inconsistentes"),
                                         QStringLiteral("enviados")};
@@ -368,6 +379,8 @@ private:
     }
 
     int importar() {
+        if (o_.simular)
+            return simular();
         if (!confirma(QStringLiteral("Deseja Confirmar o Processo de Retorno?")))
             return Falhou;
         if (layout() == 4) {
@@ -411,6 +424,47 @@ private:
             imprimeUso(stderr);
             return UsoIncorreto;
         case RetornoImportado::Falhou:
+            break;
+        }
+        return Falhou;
+    }
+
+    // Loads, then orders, as tab-separated lists; then the refused orders, when there are any.
+    int simular() {
+        const SimulacaoRetorno s = simulaRetorno(database_, progresso_, parametros_, empresa_, o_.arquivo,
+                                                 formato::data(de_), formato::data(ate_));
+        switch (s.estado) {
+        case SimulacaoRetorno::Simulado:
+            break;
+        case SimulacaoRetorno::SemRotas:
+            mostraAviso(QStringLiteral("Não foi Encontrada rotas Ativas nesse Período!"));
+            return Feito;
+        case SimulacaoRetorno::Indisponivel:
+            mostraErro(QStringLiteral("A importação do layout %1 não está disponível na linha de comando.")
+                           .arg(nomeDoLayout(layout())));
+            return Falhou;
+        case SimulacaoRetorno::FaltaArquivo:
+            std::fprintf(stderr, "roteirizacao: importar: o layout %s %s\n\n",
+                         nomeDoLayout(layout()).toUtf8().constData(),
+                         layout() == 3 || layout() == 5 ? "precisa de --arquivo CAMINHO"
+                                                        : "importa do serviço, sem --arquivo");
+            imprimeUso(stderr);
+            return UsoIncorreto;
+        }
+        const ResultadoSimulacao& r = s.resultado;
+        for (const MensagemSimulada& m : r.mensagens)
+            userInteraction().message(m.tipo, QString(), m.texto);
+        imprimeLista(simulacao::colunasRomaneios(), simulacao::romaneios(r));
+        imprimeLista(simulacao::colunasPedidos(), simulacao::pedidos(r));
+        if (!r.recusados.isEmpty())
+            imprimeLista(simulacao::colunasRecusados(), simulacao::recusados(r));
+        mostraInformacao(r.resumo());
+        switch (r.situacao) {
+        case ResultadoSimulacao::Passaria:
+            return Feito;
+        case ResultadoSimulacao::Recusaria:
+            return ImportacaoRecusada;
+        case ResultadoSimulacao::Falharia:
             break;
         }
         return Falhou;

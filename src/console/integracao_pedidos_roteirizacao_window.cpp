@@ -6,6 +6,7 @@
 #include "console/pedidos_grid_columns.h"
 #include "console/pedidos_queries.h"
 #include "console/roteirizados_detalhes_window.h"
+#include "console/simulacao_retorno_window.h"
 #include "console/texto_popup.h"
 #include "export/consulta_cliente_sefaz_window.h"
 #include "export/exportacao_remessa.h"
@@ -18,6 +19,7 @@
 #include "import/importacao_pathfind_rotas_window.h"
 #include "import/importacao_roadnet_rotas_window.h"
 #include "import/importacao_visilog_rotas_window.h"
+#include "import/simulacao_retorno.h"
 #include "monitoring/integracao_monitoramento_viagens_window.h"
 #include "platform/database.h"
 #include "platform/grid/data_grid_widget.h"
@@ -121,9 +123,12 @@ void TF_IntegracaoPedidosRoteirizacao::montaTela() {
         addToolButton(QStringLiteral("B_ProcessarRetorno"), QStringLiteral("&Processar Retorno"),
                       QStringLiteral("Processar Arquivo de Retorno"));
     B_ProcessarRetorno->setFixedWidth(110);
+    B_SimularRetorno = addToolButton(QStringLiteral("B_SimularRetorno"), QStringLiteral("Simular"),
+                                     QStringLiteral("Simular o Processamento do Retorno"));
     connect(B_Localizar, &QToolButton::clicked, this, guarded([this] { B_LocalizarClick(); }));
     connect(B_Gerar, &QToolButton::clicked, this, guarded([this] { B_GerarClick(); }));
     connect(B_ProcessarRetorno, &QToolButton::clicked, this, guarded([this] { B_ProcessarRetornoClick(); }));
+    connect(B_SimularRetorno, &QToolButton::clicked, this, guarded([this] { B_SimularRetornoClick(); }));
 
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(4, 4, 4, 4);
@@ -348,6 +353,7 @@ void TF_IntegracaoPedidosRoteirizacao::Q_ParametrosAfterOpen() {
     const LayoutRoteirizador* layout = layoutRoteirizador(layoutExportacaoDados());
     const LayoutRoteirizador::Console console = layout ? layout->console() : LayoutRoteirizador::Console{};
     setToolButtonVisible(B_ProcessarRetorno, console.processaRetorno);
+    setToolButtonVisible(B_SimularRetorno, console.processaRetorno);
     // The button says what it will do with this company's orders.
     B_Gerar->setText(console.enviaPorServico ? QStringLiteral("Enviar") : QStringLiteral("&Gerar"));
     setTabVisible(pgPedidos, tabPedidoRoteirizado, console.processaRetorno);
@@ -547,6 +553,33 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
     if (resultado == 0)
         userInteraction().showModal(importador.get());
     reabreRetornos();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::B_SimularRetornoClick() {
+    const int layout = layoutExportacaoDados();
+    if (layout < 2 || layout > 5)
+        return;
+    if (codigoEmpresa() == 0) {
+        mostraInformacao(QStringLiteral("Atenção! Selecione a empresa que deseja fazer a importação."));
+        return;
+    }
+    QString arquivo;
+    if (layout == 3 || layout == 5) {
+        arquivo = userInteraction().openFileName(
+            QString(), filtroQt(QStringLiteral("Arquivos de Texto (*.txt)|*.TXT")), QString());
+        if (arquivo.isEmpty())
+            return;
+    }
+    const SimulacaoRetorno simulacao = simulaRetorno(database_, progress_, parametros_, codigoEmpresa(),
+                                                     arquivo, edtDataInicial->text(), edtDataFinal->text());
+    if (simulacao.estado == SimulacaoRetorno::SemRotas) {
+        mostraAviso(QStringLiteral("Não foi Encontrada rotas Ativas nesse Período!"));
+        return;
+    }
+    if (simulacao.estado != SimulacaoRetorno::Simulado)
+        return;
+    TF_SimulacaoRetorno janela(simulacao.resultado, this);
+    userInteraction().showModal(&janela);
 }
 
 // ---- "Roteirizados": details, undo and the stored answer file of a return ----

@@ -69,6 +69,8 @@ public:
     void B_LocalizarClick();
     void B_GerarClick();
     void B_ProcessarRetornoClick();
+    // The same import as a simulation: shows what it would do and leaves nothing behind.
+    void B_SimularRetornoClick();
     // "Enviar" of layout 4: the orders staged under key 1 go to Ravex through the monitoring window.
     void enviaPedidosRavex();
     // The routes of the console's period from the Visilog route service, "[]" when there are none.
@@ -93,6 +95,7 @@ public:
     QToolButton* B_Localizar = nullptr;
     QToolButton* B_Gerar = nullptr;
     QToolButton* B_ProcessarRetorno = nullptr;
+    QToolButton* B_SimularRetorno = nullptr;
     QTabWidget* pgPrincipal = nullptr;
     QWidget* tabPedidos = nullptr;
     QWidget* tbCargaInicial = nullptr;

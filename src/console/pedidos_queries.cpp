@@ -157,6 +157,8 @@ QString colunas(std::initializer_list<const char*> nomes) {
 
 } // namespace
 
+const QString totaisItensPedido = totaisItens;
+
 const QString Q_Empresa = QStringLiteral(R"SQL(
 SELECT /*PRG #9009*/ *
   FROM (SELECT e.codigo_empresa,

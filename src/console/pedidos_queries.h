@@ -22,6 +22,9 @@ extern const QString Q_PedidosEnviados;
 // Routing answers imported for the company in the period ("Roteirizados"); TEM_ARQUIVO says whether
 // an answer file is stored, which is read only when the user opens it (a month of files is large).
 extern const QString qryRetorno;
+// " CROSS JOIN LATERAL (...) tot": TOT.TOTAL_QTDE, TOT.TOTAL_PESO and TOT.VALOR_TOTAL of the order
+// SEL.SEQUENCIAL_PEDIDO, summed over its unlabelled items as the lists show them.
+extern const QString totaisItensPedido;
 
 // What a search binds: the company as a floating-point number and the period as whole days.
 db::Params parametrosPesquisa(double empresa, const QDate& dataInicial, const QDate& dataFinal);
