@@ -5,7 +5,10 @@
 #include "console/pedidos_queries.h"
 #include "contador_libpq.h"
 #include "export/exportacao_remessa.h"
+#include "import/consulta_rotas_visilog.h"
+#include "import/importacao_pathfind.h"
 #include "import/importacao_roadnet.h"
+#include "import/importacao_visilog.h"
 #include "platform/database.h"
 #include "platform/grid/data_grid_widget.h"
 #include "platform/grid/grid_model.h"
@@ -281,6 +284,85 @@ ResultadoMedicao medeImportacaoRoadnet(const ContextoMedicao& contexto) {
     ImportacaoRoadnet importacao(database, painel.progresso, fretePadrao);
     const double retorno = importacao.processaRetorno(contexto.arquivo, contexto.empresa);
     const ResultadoMedicao resultado = cronometro.fim(contador_libpq::comandos());
+    setUserInteraction(nullptr);
+
+    if (retorno <= 0 || interacao.falhas > 0)
+        falha(QStringLiteral("a importação falhou (%1 inconsistências)")
+                  .arg(importacao.ContadorInconsistencias()));
+    const qlonglong roteirizados =
+        escalar(database, QStringLiteral("SELECT count(*) FROM norax_ven.pedido\n"
+                                         " WHERE sequencial_pedido IN (SELECT sequencial_pedido FROM %1)\n"
+                                         "   AND sequencial_romaneio IS NOT NULL")
+                              .arg(contexto.lote));
+    if (roteirizados != contexto.esperado)
+        falha(
+            QStringLiteral("%1 pedidos roteirizados; esperados %2").arg(roteirizados).arg(contexto.esperado));
+    return resultado;
+}
+
+namespace {
+
+ResultadoMedicao importaPathfind(const ContextoMedicao& contexto, bool monitoramento) {
+    db::Database database;
+    abreSessao(database, contexto);
+    RespondeSim interacao;
+    setUserInteraction(&interacao);
+    PainelProgresso painel;
+    const QVariant fretePadrao =
+        consultas::abreParametros(database, contexto.empresa).value(0, QStringLiteral("FRETE_PADRAO"));
+    contador_libpq::zera();
+
+    const Cronometro cronometro;
+    ImportacaoPathFind importacao(database, painel.progresso, fretePadrao);
+    const double retorno = monitoramento ? importacao.processaRetorno14_6(contexto.arquivo, contexto.empresa)
+                                         : importacao.processaRetorno(contexto.arquivo, contexto.empresa);
+    const ResultadoMedicao resultado = cronometro.fim(contador_libpq::comandos());
+    setUserInteraction(nullptr);
+
+    if (retorno <= 0 || interacao.falhas > 0)
+        falha(QStringLiteral("a importação falhou (%1 inconsistências)")
+                  .arg(importacao.ContadorInconsistencias()));
+    const qlonglong roteirizados =
+        escalar(database, QStringLiteral("SELECT count(*) FROM norax_ven.pedido\n"
+                                         " WHERE sequencial_pedido IN (SELECT sequencial_pedido FROM %1)\n"
+                                         "   AND sequencial_romaneio IS NOT NULL")
+                              .arg(contexto.lote));
+    if (roteirizados != contexto.esperado)
+        falha(
+            QStringLiteral("%1 pedidos roteirizados; esperados %2").arg(roteirizados).arg(contexto.esperado));
+    return resultado;
+}
+
+} // namespace
+
+ResultadoMedicao medeImportacaoPathfind(const ContextoMedicao& contexto) {
+    return importaPathfind(contexto, false);
+}
+
+ResultadoMedicao medeImportacaoPathfindMonitoramento(const ContextoMedicao& contexto) {
+    return importaPathfind(contexto, true);
+}
+
+ResultadoMedicao medeImportacaoVisilog(const ContextoMedicao& contexto) {
+    db::Database database;
+    abreSessao(database, contexto);
+    RespondeSim interacao;
+    setUserInteraction(&interacao);
+    PainelProgresso painel;
+    const QVariant fretePadrao =
+        consultas::abreParametros(database, contexto.empresa).value(0, QStringLiteral("FRETE_PADRAO"));
+    contador_libpq::zera();
+
+    const Cronometro cronometro;
+    const Cronometro servico;
+    const QString rotas = consultaRotasVisilog(database, QStringLiteral("bench"), QStringLiteral("bench"),
+                                               contexto.inicio.toString(QStringLiteral("dd/MM/yyyy")),
+                                               contexto.fim.toString(QStringLiteral("dd/MM/yyyy")));
+    const std::int64_t nanosServico = servico.fim(0).nanos;
+    ImportacaoVisilog importacao(database, painel.progresso, fretePadrao);
+    const double retorno = importacao.processaRetorno(rotas, contexto.empresa);
+    ResultadoMedicao resultado = cronometro.fim(contador_libpq::comandos());
+    resultado.nanosServico = nanosServico;
     setUserInteraction(nullptr);
 
     if (retorno <= 0 || interacao.falhas > 0)
