@@ -270,39 +270,13 @@ ResultadoMedicao medeExportacaoPathfind(const ContextoMedicao& contexto) {
     return resultado;
 }
 
-ResultadoMedicao medeImportacaoRoadnet(const ContextoMedicao& contexto) {
-    db::Database database;
-    abreSessao(database, contexto);
-    RespondeSim interacao;
-    setUserInteraction(&interacao);
-    PainelProgresso painel;
-    const QVariant fretePadrao =
-        consultas::abreParametros(database, contexto.empresa).value(0, QStringLiteral("FRETE_PADRAO"));
-    contador_libpq::zera();
-
-    const Cronometro cronometro;
-    ImportacaoRoadnet importacao(database, painel.progresso, fretePadrao);
-    const double retorno = importacao.processaRetorno(contexto.arquivo, contexto.empresa);
-    const ResultadoMedicao resultado = cronometro.fim(contador_libpq::comandos());
-    setUserInteraction(nullptr);
-
-    if (retorno <= 0 || interacao.falhas > 0)
-        falha(QStringLiteral("a importação falhou (%1 inconsistências)")
-                  .arg(importacao.ContadorInconsistencias()));
-    const qlonglong roteirizados =
-        escalar(database, QStringLiteral("SELECT count(*) FROM norax_ven.pedido\n"
-                                         " WHERE sequencial_pedido IN (SELECT sequencial_pedido FROM %1)\n"
-                                         "   AND sequencial_romaneio IS NOT NULL")
-                              .arg(contexto.lote));
-    if (roteirizados != contexto.esperado)
-        falha(
-            QStringLiteral("%1 pedidos roteirizados; esperados %2").arg(roteirizados).arg(contexto.esperado));
-    return resultado;
-}
-
 namespace {
 
-ResultadoMedicao importaPathfind(const ContextoMedicao& contexto, bool monitoramento) {
+// One import as the console runs it, timed from the importer's construction: `importa` makes the
+// importer with the session's progress panel and default freight, runs it and returns what it
+// returned. The import must succeed and route the expected orders.
+template <typename Importacao, typename Importa>
+ResultadoMedicao medeImportacao(const ContextoMedicao& contexto, Importa importa) {
     db::Database database;
     abreSessao(database, contexto);
     RespondeSim interacao;
@@ -313,10 +287,11 @@ ResultadoMedicao importaPathfind(const ContextoMedicao& contexto, bool monitoram
     contador_libpq::zera();
 
     const Cronometro cronometro;
-    ImportacaoPathFind importacao(database, painel.progresso, fretePadrao);
-    const double retorno = monitoramento ? importacao.processaRetorno14_6(contexto.arquivo, contexto.empresa)
-                                         : importacao.processaRetorno(contexto.arquivo, contexto.empresa);
-    const ResultadoMedicao resultado = cronometro.fim(contador_libpq::comandos());
+    Importacao importacao(database, painel.progresso, fretePadrao);
+    std::int64_t nanosServico = -1;
+    const double retorno = importa(database, importacao, nanosServico);
+    ResultadoMedicao resultado = cronometro.fim(contador_libpq::comandos());
+    resultado.nanosServico = nanosServico;
     setUserInteraction(nullptr);
 
     if (retorno <= 0 || interacao.falhas > 0)
@@ -335,46 +310,36 @@ ResultadoMedicao importaPathfind(const ContextoMedicao& contexto, bool monitoram
 
 } // namespace
 
+ResultadoMedicao medeImportacaoRoadnet(const ContextoMedicao& contexto) {
+    return medeImportacao<ImportacaoRoadnet>(
+        contexto, [&](db::Database&, ImportacaoRoadnet& importacao, std::int64_t&) {
+            return importacao.processaRetorno(contexto.arquivo, contexto.empresa);
+        });
+}
+
 ResultadoMedicao medeImportacaoPathfind(const ContextoMedicao& contexto) {
-    return importaPathfind(contexto, false);
+    return medeImportacao<ImportacaoPathFind>(
+        contexto, [&](db::Database&, ImportacaoPathFind& importacao, std::int64_t&) {
+            return importacao.processaRetorno(contexto.arquivo, contexto.empresa);
+        });
 }
 
 ResultadoMedicao medeImportacaoPathfindMonitoramento(const ContextoMedicao& contexto) {
-    return importaPathfind(contexto, true);
+    return medeImportacao<ImportacaoPathFind>(
+        contexto, [&](db::Database&, ImportacaoPathFind& importacao, std::int64_t&) {
+            return importacao.processaRetorno14_6(contexto.arquivo, contexto.empresa);
+        });
 }
 
 ResultadoMedicao medeImportacaoVisilog(const ContextoMedicao& contexto) {
-    db::Database database;
-    abreSessao(database, contexto);
-    RespondeSim interacao;
-    setUserInteraction(&interacao);
-    PainelProgresso painel;
-    const QVariant fretePadrao =
-        consultas::abreParametros(database, contexto.empresa).value(0, QStringLiteral("FRETE_PADRAO"));
-    contador_libpq::zera();
-
-    const Cronometro cronometro;
-    const Cronometro servico;
-    const QString rotas = consultaRotasVisilog(database, QStringLiteral("bench"), QStringLiteral("bench"),
-                                               contexto.inicio.toString(QStringLiteral("dd/MM/yyyy")),
-                                               contexto.fim.toString(QStringLiteral("dd/MM/yyyy")));
-    const std::int64_t nanosServico = servico.fim(0).nanos;
-    ImportacaoVisilog importacao(database, painel.progresso, fretePadrao);
-    const double retorno = importacao.processaRetorno(rotas, contexto.empresa);
-    ResultadoMedicao resultado = cronometro.fim(contador_libpq::comandos());
-    resultado.nanosServico = nanosServico;
-    setUserInteraction(nullptr);
-
-    if (retorno <= 0 || interacao.falhas > 0)
-        falha(QStringLiteral("a importação falhou (%1 inconsistências)")
-                  .arg(importacao.ContadorInconsistencias()));
-    const qlonglong roteirizados =
-        escalar(database, QStringLiteral("SELECT count(*) FROM norax_ven.pedido\n"
-                                         " WHERE sequencial_pedido IN (SELECT sequencial_pedido FROM %1)\n"
-                                         "   AND sequencial_romaneio IS NOT NULL")
-                              .arg(contexto.lote));
-    if (roteirizados != contexto.esperado)
-        falha(
-            QStringLiteral("%1 pedidos roteirizados; esperados %2").arg(roteirizados).arg(contexto.esperado));
-    return resultado;
+    return medeImportacao<ImportacaoVisilog>(
+        contexto, [&](db::Database& database, ImportacaoVisilog& importacao, std::int64_t& nanosServico) {
+            const Cronometro servico;
+            const QString rotas =
+                consultaRotasVisilog(database, QStringLiteral("bench"), QStringLiteral("bench"),
+                                     contexto.inicio.toString(QStringLiteral("dd/MM/yyyy")),
+                                     contexto.fim.toString(QStringLiteral("dd/MM/yyyy")));
+            nanosServico = servico.fim(0).nanos;
+            return importacao.processaRetorno(rotas, contexto.empresa);
+        });
 }

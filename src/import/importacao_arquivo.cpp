@@ -4,6 +4,7 @@
 #include "host/database_helpers.h"
 #include "import/conclusao_importacao.h"
 #include "import/registros_retorno.h"
+#include "import/transacao_importacao.h"
 #include "import/validacao_pedidos.h"
 #include "platform/user_interaction.h"
 
@@ -15,8 +16,11 @@ const QString SequenciaRetorno = QStringLiteral("NORAX_VEN.SQ_RETORNO_ROTEIRIZAD
 
 } // namespace
 
-void abreRetornoArquivo(db::Database& database, ImportacaoArquivo& importacao, const QVariant& fretePadrao,
-                        const QString& caminho) {
+void importaArquivoNaTransacao(db::Database& database, ImportacaoArquivo& importacao,
+                               const QVariant& fretePadrao, const QString& caminho,
+                               const int& contadorInconsistencias,
+                               const std::function<void()>& importaLinhas) {
+    TransacaoImportacao transacao(database);
     importacao.fretePadrao = fretePadrao.toString().trimmed();
     if (importacao.fretePadrao.isEmpty())
         importacao.fretePadrao = QStringLiteral("0");
@@ -25,6 +29,11 @@ void abreRetornoArquivo(db::Database& database, ImportacaoArquivo& importacao, c
     importacao.idRetorno = ProximoSequencial(database, SequenciaRetorno);
     insereRetornoRoteirizador(database, importacao.idRetorno, importacao.codigoEmpresa, importacao.dataHora,
                               QFileInfo(caminho).fileName());
+    importaLinhas();
+    if (contadorInconsistencias > 0)
+        transacao.desfaz();
+    else
+        transacao.confirma();
 }
 
 void iniciaRomaneioArquivo(db::Database& database, ValidacaoPedidos& validacao, ImportacaoArquivo& importacao,
@@ -62,4 +71,10 @@ double concluiImportacaoRetorno(db::Database& database, ValidacaoPedidos& valida
     concluiImportacaoArquivo(database, validacao, importacao.idRetorno, conteudo);
     mostraInformacao(QStringLiteral("Arquivo importado com sucesso!"));
     return importacao.idRetorno;
+}
+
+double falhaImportacao(const std::exception& erro) {
+    mostraErro(QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
+               QString::fromUtf8(erro.what()));
+    return -1;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <exception>
+#include <functional>
 #include <optional>
 
 class ValidacaoPedidos;
@@ -25,10 +27,13 @@ struct ImportacaoArquivo {
     QVariantList pedidosRomaneio; // the orders linked to the latest load
 };
 
-// Inside the import's transaction: the stamps every load and link of the file takes, and the return
-// record under the file's name. An empty default freight is written as zero.
-void abreRetornoArquivo(db::Database& database, ImportacaoArquivo& importacao, const QVariant& fretePadrao,
-                        const QString& caminho);
+// The import's transaction: the stamps every load and link of the file takes and the return record
+// under the file's name (an empty default freight written as zero), then the lines read by
+// `importaLinhas`; committed when `contadorInconsistencias` stayed 0, else rolled back.
+void importaArquivoNaTransacao(db::Database& database, ImportacaoArquivo& importacao,
+                               const QVariant& fretePadrao, const QString& caminho,
+                               const int& contadorInconsistencias,
+                               const std::function<void()>& importaLinhas);
 
 // The load of the route that starts, numbered `romaneio`: its vehicle looked up by plate (an unknown one
 // is listed once for the load and leaves it without vehicle), and the load kept in key list 2.
@@ -45,3 +50,6 @@ void gravaPedidosRomaneio(db::Database& database, const ImportacaoArquivo& impor
 double concluiImportacaoRetorno(db::Database& database, ValidacaoPedidos& validacao,
                                 const ImportacaoArquivo& importacao, const QByteArray& conteudo,
                                 int contadorInconsistencias);
+
+// An import that failed: "Não foi possível importar o arquivo. Ocorreu o seguinte erro: " and why; -1.
+double falhaImportacao(const std::exception& erro);

@@ -1,13 +1,11 @@
 #include "import/importacao_pathfind.h"
 
-#include "host/clausula_in.h"
 #include "host/database_helpers.h"
 #include "import/arquivo_retorno.h"
 #include "import/despesa_pedagio.h"
 #include "import/importacao_arquivo.h"
 #include "import/progresso_importacao.h"
 #include "import/registros_retorno.h"
-#include "import/transacao_importacao.h"
 #include "platform/silent_abort.h"
 #include "platform/user_interaction.h"
 
@@ -139,15 +137,8 @@ double ImportacaoPathFind::importa(const QString& caminho, int codigo_empresa, L
         const QStringList linhas = linhasArquivoRetorno(conteudo);
         ProgressoImportacao progresso(progress_, QStringLiteral("Importando o arquivo de retorno"),
                                       int(linhas.size()));
-        {
-            TransacaoImportacao transacao(database_);
-            abreRetornoArquivo(database_, importacao, fretePadrao_, caminho);
-            importaLinhas(importacao, linhas);
-            if (contadorInconsistencias_ > 0)
-                transacao.desfaz();
-            else
-                transacao.confirma();
-        }
+        importaArquivoNaTransacao(database_, importacao, fretePadrao_, caminho, contadorInconsistencias_,
+                                  [&] { importaLinhas(importacao, linhas); });
 
         if (contadorInconsistencias_ > 0 && layout == LayoutDetalhePathFind::Monitoramento &&
             importacao.primeiraRotaId && importacao.ultimaRotaId != *importacao.primeiraRotaId) {
@@ -157,9 +148,7 @@ double ImportacaoPathFind::importa(const QString& caminho, int codigo_empresa, L
         return concluiImportacaoRetorno(database_, validacao_, importacao, conteudo,
                                         contadorInconsistencias_);
     } catch (const std::exception& erro) {
-        mostraErro(QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
-                   QString::fromUtf8(erro.what()));
-        return -1;
+        return falhaImportacao(erro);
     }
 }
 

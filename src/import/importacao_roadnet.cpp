@@ -5,8 +5,6 @@
 #include "import/importacao_arquivo.h"
 #include "import/progresso_importacao.h"
 #include "import/registros_retorno.h"
-#include "import/transacao_importacao.h"
-#include "platform/user_interaction.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -79,20 +77,13 @@ double ImportacaoRoadnet::processaRetorno(const QString& caminho, int codigo_emp
             // Gone before the outcome is told.
             ProgressoImportacao progresso(progress_, QStringLiteral("Importando o arquivo de retorno"),
                                           int(linhas.size()));
-            TransacaoImportacao transacao(database_);
-            abreRetornoArquivo(database_, importacao, fretePadrao_, caminho);
-            importaLinhas(importacao, linhas);
-            if (contadorInconsistencias_ > 0)
-                transacao.desfaz();
-            else
-                transacao.confirma();
+            importaArquivoNaTransacao(database_, importacao, fretePadrao_, caminho, contadorInconsistencias_,
+                                      [&] { importaLinhas(importacao, linhas); });
         }
         return concluiImportacaoRetorno(database_, validacao_, importacao, conteudo,
                                         contadorInconsistencias_);
     } catch (const std::exception& erro) {
-        mostraErro(QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
-                   QString::fromUtf8(erro.what()));
-        return -1;
+        return falhaImportacao(erro);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "host/database_helpers.h"
 #include "import/arquivo_retorno.h"
+#include "import/importacao_arquivo.h"
 #include "import/progresso_importacao.h"
 #include "import/registros_retorno.h"
 #include "import/transacao_importacao.h"
@@ -120,9 +121,7 @@ double ImportacaoVisilog::processaRetorno(const QString& arquivoJSon, int codigo
         importaRotas(importacao, rotas);
         transacao.confirma();
     } catch (const std::exception& erro) {
-        mostraErro(QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
-                   QString::fromUtf8(erro.what()));
-        return -1;
+        return falhaImportacao(erro);
     }
 
     if (contadorInconsistencias_ == 0) {
