@@ -3,6 +3,7 @@
 
 #include "dados_bench.h"
 #include "medicoes.h"
+#include "visilog_bench.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -43,6 +44,12 @@ const Medida medidas[] = {
     {"piso_importacao_10k", medePisoImportacao, Desfazer::Importacao, false, 0},
     {"grade_marcar_todos_50k", medeGradeMarcarTodos, Desfazer::Nada, true, 50000},
     {"importacao_roadnet_100k", medeImportacaoRoadnet, Desfazer::Importacao, true, 0, true},
+    {"importacao_pathfind_10k", medeImportacaoPathfind, Desfazer::Importacao, true, 0},
+    {"importacao_pathfind_monitoramento_10k", medeImportacaoPathfindMonitoramento, Desfazer::Importacao, true,
+     0},
+    {"piso_importacao_pathfind_10k", medePisoImportacaoPathfind, Desfazer::Importacao, false, 0},
+    {"importacao_visilog_2k", medeImportacaoVisilog, Desfazer::Importacao, true, 2000},
+    {"piso_importacao_visilog_2k", medePisoImportacaoVisilog, Desfazer::Importacao, false, 2000},
 };
 
 // What each figure must reach: at most `limite` in its own unit, or, with `base`, at most
@@ -61,6 +68,9 @@ const Meta metas[] = {
     {"importacao_roadnet_10k", 0.4, "piso_importacao_10k"},
     {"importacao/piso", 0.4, nullptr},
     {"importacao_roadnet_100k", 11, "importacao_roadnet_10k"},
+    {"importacao_pathfind_10k", 0.4, "piso_importacao_pathfind_10k"},
+    {"importacao_pathfind_monitoramento_10k", 0.4, "piso_importacao_pathfind_10k"},
+    {"importacao_visilog_2k", 0.5, "piso_importacao_visilog_2k"},
     {"grade_marcar_todos_50k", 300, nullptr},
     {"grade_memoria_50k", 200, nullptr},
 };
@@ -110,8 +120,10 @@ int filho(int argc, char** argv) {
         if (medida->janelas)
             aplicacao = std::make_unique<QApplication>(argc, argv);
         const ResultadoMedicao resultado = medida->mede(contexto);
-        std::printf("nanos=%lld\nprocessador=%lld\ncomandos=%lld\n", static_cast<long long>(resultado.nanos),
-                    static_cast<long long>(resultado.nanosProcessador), resultado.comandos);
+        std::printf("nanos=%lld\nprocessador=%lld\ncomandos=%lld\nservico=%lld\n",
+                    static_cast<long long>(resultado.nanos),
+                    static_cast<long long>(resultado.nanosProcessador), resultado.comandos,
+                    static_cast<long long>(resultado.nanosServico));
         return 0;
     } catch (const std::exception& erro) {
         std::fprintf(stderr, "rot_bench: %s: %s\n", medida->nome, erro.what());
@@ -128,6 +140,7 @@ struct Execucao {
     double processador = 0; // milliseconds on the processor, this process only
     double megabytes = 0;   // peak resident set of the child
     long long comandos = 0;
+    double servico = -1; // milliseconds of the outside service's answer; -1: none
 };
 
 Execucao executaFilho(const std::vector<std::string>& argumentos) {
@@ -166,13 +179,14 @@ Execucao executaFilho(const std::vector<std::string>& argumentos) {
         throw std::runtime_error(argumentos[3] + " falhou");
 
     Execucao execucao;
-    long long nanos = 0, processador = 0;
-    if (std::sscanf(saida.c_str(), "nanos=%lld\nprocessador=%lld\ncomandos=%lld", &nanos, &processador,
-                    &execucao.comandos) != 3)
+    long long nanos = 0, processador = 0, servico = -1;
+    if (std::sscanf(saida.c_str(), "nanos=%lld\nprocessador=%lld\ncomandos=%lld\nservico=%lld", &nanos,
+                    &processador, &execucao.comandos, &servico) != 4)
         throw std::runtime_error(argumentos[3] + ": resposta inesperada: " + saida);
     execucao.milissegundos = double(nanos) / 1e6;
     execucao.processador = double(processador) / 1e6;
     execucao.megabytes = double(uso.ru_maxrss) / 1024.0; // kilobytes on Linux
+    execucao.servico = servico < 0 ? -1 : double(servico) / 1e6;
     return execucao;
 }
 
@@ -212,7 +226,9 @@ void uso() {
         "uso: rot_bench [--banco CONNINFO] [--rodadas N (5)] [--aquecimento N (1)] [--rotas N (500)]\n"
         "                [--saida PASTA] [--so MEDIDA ...]\n"
         "medidas: lista_pendentes lista_pendentes_sql exportacao_pathfind_10k importacao_roadnet_10k\n"
-        "         piso_importacao_10k grade_marcar_todos_50k importacao_roadnet_100k\n");
+        "         piso_importacao_10k grade_marcar_todos_50k importacao_roadnet_100k\n"
+        "         importacao_pathfind_10k importacao_pathfind_monitoramento_10k "
+        "piso_importacao_pathfind_10k\n");
 }
 
 Opcoes leOpcoes(int argc, char** argv) {
@@ -312,6 +328,55 @@ int harness(int argc, char** argv) {
         if (opcoes.so.empty() || std::find(opcoes.so.begin(), opcoes.so.end(), m.nome) != opcoes.so.end())
             escolhidas.push_back(&m);
 
+    // The PathFind figures import answers of their own, for a company that updates its clients'
+    // coordinates (the answers carry the ones they have); the setting is put back at the end.
+    const auto ehPathfind = [](const Medida* m) {
+        return std::strstr(m->nome, "pathfind_") != nullptr && m->antes == Desfazer::Importacao;
+    };
+    const QString retornoPathfind = QDir(opcoes.saida).filePath(QStringLiteral("retorno_pathfind_10k.txt"));
+    const QString retornoPathfindMonitoramento =
+        QDir(opcoes.saida).filePath(QStringLiteral("retorno_pathfind_monitoramento_10k.txt"));
+    QVariant atualizarCoordenadas;
+    const bool pathfind = std::any_of(escolhidas.begin(), escolhidas.end(), ehPathfind);
+    if (pathfind) {
+        escreveRetornoPathfind(database, dados, opcoes.rotas, retornoPathfind, false);
+        escreveRetornoPathfind(database, dados, opcoes.rotas, retornoPathfindMonitoramento, true);
+        atualizarCoordenadas =
+            database
+                .query(QStringLiteral("SELECT atualizar_coordenadas_cliente"
+                                      "  FROM norax_ven.parametros WHERE codigo_empresa = 1"))
+                .value(0, 0);
+        database.execute(QStringLiteral(
+            "UPDATE norax_ven.parametros SET atualizar_coordenadas_cliente = 1 WHERE codigo_empresa = 1"));
+    }
+    // The Visilog figures: 2,000 orders of the batch asked of a route service of the harness's own,
+    // pointed at by the system settings while they run; the floor reads the same answer from a file.
+    const auto ehVisilog = [](const Medida* m) { return std::strstr(m->nome, "visilog_") != nullptr; };
+    const QString respostaVisilogArquivo =
+        QDir(opcoes.saida).filePath(QStringLiteral("resposta_visilog_2k.json"));
+    std::unique_ptr<VisilogBench> visilog;
+    db::Result servicoVisilog;
+    if (std::any_of(escolhidas.begin(), escolhidas.end(), ehVisilog)) {
+        const QString rotas = respostaVisilog(database, dados, 2000, 20);
+        QFile arquivo(respostaVisilogArquivo);
+        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || arquivo.write(rotas.toUtf8()) < 0)
+            throw std::runtime_error("não foi possível gravar " + respostaVisilogArquivo.toStdString());
+        visilog = std::make_unique<VisilogBench>(rotas);
+        servicoVisilog = database.query(QStringLiteral(
+            "SELECT endereco_servico_visilog, namespace_servico_visilog FROM norax.config_norax"));
+        database.execute(
+            QStringLiteral("UPDATE norax.config_norax SET endereco_servico_visilog = :E,"
+                           " namespace_servico_visilog = :N"),
+            {{QStringLiteral("E"), visilog->endereco()}, {QStringLiteral("N"), VisilogBench::Namespace}});
+    }
+    const auto arquivoDe = [&](const Medida* m) {
+        if (ehVisilog(m))
+            return respostaVisilogArquivo;
+        if (!ehPathfind(m))
+            return retorno;
+        return std::strstr(m->nome, "monitoramento") ? retornoPathfindMonitoramento : retornoPathfind;
+    };
+
     // The growth figure routes the batch and nine copies of it in ten times the routes. Its copies are
     // made only after the other figures are done: they would change the orders table under them.
     QString retornoGrande;
@@ -342,7 +407,7 @@ int harness(int argc, char** argv) {
                     "--inicio",   dados.hoje.addDays(-30).toString(Qt::ISODate).toStdString(),
                     "--fim",      dados.hoje.toString(Qt::ISODate).toStdString(),
                     "--esperado", std::to_string(esperado),
-                    "--arquivo",  (m->loteGrande ? retornoGrande : retorno).toStdString(),
+                    "--arquivo",  (m->loteGrande ? retornoGrande : arquivoDe(m)).toStdString(),
                     "--lote",     m->loteGrande ? "bench.lote_grande" : "bench.lote",
                     "--pasta",    pastaExportacao.toStdString(),
                 };
@@ -389,7 +454,19 @@ int harness(int argc, char** argv) {
         figuras.push_back(processador);
         figuras.push_back(memoria);
         figuras.push_back(comandos);
+        // The outside service's answer time, inside the figure's and told apart.
+        Figura servico{std::string(m->nome) + "_servico", "ms", {}};
+        for (const Execucao& e : es)
+            if (e.servico >= 0)
+                servico.valores.push_back(e.servico);
+        if (!servico.valores.empty())
+            figuras.push_back(servico);
     }
+    if (pathfind)
+        database.execute(
+            QStringLiteral("UPDATE norax_ven.parametros SET atualizar_coordenadas_cliente = :VALOR"
+                           " WHERE codigo_empresa = 1"),
+            {{QStringLiteral("VALOR"), atualizarCoordenadas}});
     const auto& importacao = execucoes["importacao_roadnet_10k"];
     const auto& piso = execucoes["piso_importacao_10k"];
     if (!importacao.empty() && importacao.size() == piso.size()) {

@@ -24,6 +24,17 @@ DadosBench leDadosBench(db::Database& database);
 void escreveRetornoRoadnet(db::Database& database, const DadosBench& dados, int rotas, const QString& caminho,
                            const QString& tabelaLote = QStringLiteral("bench.lote"));
 
+// A PathFind answer routing the whole batch in `rotas` routes of consecutive stops: a 90-character
+// header per route with its toll, its polyline, and one detail per order in the standard or the
+// monitoring layout (one route id for the whole file, as PathFind writes it). Each stop carries the
+// coordinates its order's delivery place or client already has, so that importing them changes nothing.
+void escreveRetornoPathfind(db::Database& database, const DadosBench& dados, int rotas,
+                            const QString& caminho, bool monitoramento);
+
+// The Visilog route service's answer (a JSON list of routes) for the first `pedidos` orders of the
+// batch, `porRota` to a route over the active vehicles.
+QString respostaVisilog(db::Database& database, const DadosBench& dados, int pedidos, int porRota);
+
 // A batch `vezes` the size of the generated one for the import's growth figure: the batch itself and
 // copies of its orders under order numbers from 900,000,001, listed in bench.lote_grande. Undone
 // by removeLoteGrande (and redone from scratch when an earlier run left it behind).

@@ -5,7 +5,10 @@
 #include "console/pedidos_queries.h"
 #include "contador_libpq.h"
 #include "export/exportacao_remessa.h"
+#include "import/consulta_rotas_visilog.h"
+#include "import/importacao_pathfind.h"
 #include "import/importacao_roadnet.h"
+#include "import/importacao_visilog.h"
 #include "platform/database.h"
 #include "platform/grid/data_grid_widget.h"
 #include "platform/grid/grid_model.h"
@@ -267,7 +270,13 @@ ResultadoMedicao medeExportacaoPathfind(const ContextoMedicao& contexto) {
     return resultado;
 }
 
-ResultadoMedicao medeImportacaoRoadnet(const ContextoMedicao& contexto) {
+namespace {
+
+// One import as the console runs it, timed from the importer's construction: `importa` makes the
+// importer with the session's progress panel and default freight, runs it and returns what it
+// returned. The import must succeed and route the expected orders.
+template <typename Importacao, typename Importa>
+ResultadoMedicao medeImportacao(const ContextoMedicao& contexto, Importa importa) {
     db::Database database;
     abreSessao(database, contexto);
     RespondeSim interacao;
@@ -278,9 +287,11 @@ ResultadoMedicao medeImportacaoRoadnet(const ContextoMedicao& contexto) {
     contador_libpq::zera();
 
     const Cronometro cronometro;
-    ImportacaoRoadnet importacao(database, painel.progresso, fretePadrao);
-    const double retorno = importacao.processaRetorno(contexto.arquivo, contexto.empresa);
-    const ResultadoMedicao resultado = cronometro.fim(contador_libpq::comandos());
+    Importacao importacao(database, painel.progresso, fretePadrao);
+    std::int64_t nanosServico = -1;
+    const double retorno = importa(database, importacao, nanosServico);
+    ResultadoMedicao resultado = cronometro.fim(contador_libpq::comandos());
+    resultado.nanosServico = nanosServico;
     setUserInteraction(nullptr);
 
     if (retorno <= 0 || interacao.falhas > 0)
@@ -295,4 +306,40 @@ ResultadoMedicao medeImportacaoRoadnet(const ContextoMedicao& contexto) {
         falha(
             QStringLiteral("%1 pedidos roteirizados; esperados %2").arg(roteirizados).arg(contexto.esperado));
     return resultado;
+}
+
+} // namespace
+
+ResultadoMedicao medeImportacaoRoadnet(const ContextoMedicao& contexto) {
+    return medeImportacao<ImportacaoRoadnet>(
+        contexto, [&](db::Database&, ImportacaoRoadnet& importacao, std::int64_t&) {
+            return importacao.processaRetorno(contexto.arquivo, contexto.empresa);
+        });
+}
+
+ResultadoMedicao medeImportacaoPathfind(const ContextoMedicao& contexto) {
+    return medeImportacao<ImportacaoPathFind>(
+        contexto, [&](db::Database&, ImportacaoPathFind& importacao, std::int64_t&) {
+            return importacao.processaRetorno(contexto.arquivo, contexto.empresa);
+        });
+}
+
+ResultadoMedicao medeImportacaoPathfindMonitoramento(const ContextoMedicao& contexto) {
+    return medeImportacao<ImportacaoPathFind>(
+        contexto, [&](db::Database&, ImportacaoPathFind& importacao, std::int64_t&) {
+            return importacao.processaRetorno14_6(contexto.arquivo, contexto.empresa);
+        });
+}
+
+ResultadoMedicao medeImportacaoVisilog(const ContextoMedicao& contexto) {
+    return medeImportacao<ImportacaoVisilog>(
+        contexto, [&](db::Database& database, ImportacaoVisilog& importacao, std::int64_t& nanosServico) {
+            const Cronometro servico;
+            const QString rotas =
+                consultaRotasVisilog(database, QStringLiteral("bench"), QStringLiteral("bench"),
+                                     contexto.inicio.toString(QStringLiteral("dd/MM/yyyy")),
+                                     contexto.fim.toString(QStringLiteral("dd/MM/yyyy")));
+            nanosServico = servico.fim(0).nanos;
+            return importacao.processaRetorno(rotas, contexto.empresa);
+        });
 }

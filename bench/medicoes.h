@@ -23,6 +23,7 @@ struct ResultadoMedicao {
     std::int64_t nanos = 0;
     std::int64_t nanosProcessador = 0;
     long long comandos = 0;
+    std::int64_t nanosServico = -1; // the outside service's part, where there is one
 };
 
 // Wall-clock and processor time of this process from construction to fim().
@@ -46,3 +47,13 @@ ResultadoMedicao medeGradeMarcarTodos(const ContextoMedicao& contexto);
 ResultadoMedicao medeExportacaoPathfind(const ContextoMedicao& contexto);
 ResultadoMedicao medeImportacaoRoadnet(const ContextoMedicao& contexto);
 ResultadoMedicao medePisoImportacao(const ContextoMedicao& contexto);
+// The PathFind answer of the batch in each detail layout, the company updating its clients'
+// coordinates; and the floor: the standard layout's statements one per row, bare.
+ResultadoMedicao medeImportacaoPathfind(const ContextoMedicao& contexto);
+ResultadoMedicao medeImportacaoPathfindMonitoramento(const ContextoMedicao& contexto);
+ResultadoMedicao medePisoImportacaoPathfind(const ContextoMedicao& contexto);
+// The Visilog import of `esperado` orders asked of the benchmark's route service (its answer time,
+// request to last byte, in `nanosServico`); and the floor: the import's statements one per row, bare,
+// from the same answer read from `arquivo`.
+ResultadoMedicao medeImportacaoVisilog(const ContextoMedicao& contexto);
+ResultadoMedicao medePisoImportacaoVisilog(const ContextoMedicao& contexto);

@@ -1,19 +1,14 @@
 #pragma once
 
-#include "export/layout_roteirizador.h"
+#include "export/layout_remessa_arquivos.h"
 
 // Roadnet (code 5): the fixed-width client file with decimal-comma coordinates and the semicolon
-// Pedido and Produto files, from the staged orders.
-class LayoutRoadnet : public LayoutRoteirizador {
+// Pedido and Produto files, from the staged orders. Roadnet reads only its own files: a re-send
+// writes them again, never PathFind's.
+class LayoutRoadnet : public LayoutRemessaArquivos {
 public:
     LayoutRoadnet();
 
-    bool exportacaoDisponivel() const override { return true; }
-
-    bool geraArquivosRemessa(ExportacaoRemessa& exportacao, const ListaPedidos& pendentes) const override;
-    // Roadnet reads only its own files: a re-send writes them again, never PathFind's.
-    bool reenviaArquivosRemessa(ExportacaoRemessa& exportacao, const ListaPedidos& enviados) const override;
-
 private:
-    bool exportaArquivos(ExportacaoRemessa& exportacao, const ListaPedidos& lista) const;
+    ArquivosPedidos gravaArquivos(ExportacaoRemessa& exportacao) const override;
 };

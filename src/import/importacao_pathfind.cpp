@@ -1,24 +1,22 @@
 #include "import/importacao_pathfind.h"
 
-#include "host/clausula_in.h"
 #include "host/database_helpers.h"
 #include "import/arquivo_retorno.h"
-#include "import/conclusao_importacao.h"
 #include "import/despesa_pedagio.h"
+#include "import/importacao_arquivo.h"
 #include "import/progresso_importacao.h"
 #include "import/registros_retorno.h"
-#include "import/transacao_importacao.h"
 #include "platform/silent_abort.h"
 #include "platform/user_interaction.h"
 
-#include <QFileInfo>
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
-const QString SequenciaRetorno = QStringLiteral("NORAX_VEN.SQ_RETORNO_ROTEIRIZADOR");
 const QString SequenciaRomaneio = QStringLiteral("NORAX_VEN.SQ_ROMANEIO");
 constexpr int TamanhoPrimeiroCabecalho = 90;
 
@@ -96,19 +94,18 @@ DetalhePathFind leDetalhePathFind(const QString& linha, LayoutDetalhePathFind la
     return detalhe;
 }
 
-struct ImportacaoPathFind::Importacao {
+struct ImportacaoPathFind::Importacao : ImportacaoArquivo {
     LayoutDetalhePathFind layout = LayoutDetalhePathFind::Padrao;
-    double codigoEmpresa = 0;
-    double idRetorno = 0;
-    QString fretePadrao;
-    QString usuario;
-    QDateTime dataHora;
-    double romaneio = 0;
-    double codigoVeiculo = 0;
     QString placa; // the header's
     // Monitoring layout: the route id of the first and of the latest detail line.
     std::optional<QString> primeiraRotaId;
     QString ultimaRotaId;
+    QList<DetalhePathFind> vincular; // the current route's details that passed the checks
+    // Written once at the end, in file order: the latest line of a load or a place wins, as when each
+    // line was written in its turn.
+    QVariantList romaneiosPolyline, polylines;
+    QVariantList locaisEntrega, clientes, latitudes, longitudes;
+    std::optional<bool> atualizarCoordenadas; // read when the first order is linked
 };
 
 ImportacaoPathFind::ImportacaoPathFind(db::Database& database, Progress& progress,
@@ -140,43 +137,18 @@ double ImportacaoPathFind::importa(const QString& caminho, int codigo_empresa, L
         const QStringList linhas = linhasArquivoRetorno(conteudo);
         ProgressoImportacao progresso(progress_, QStringLiteral("Importando o arquivo de retorno"),
                                       int(linhas.size()));
-        {
-            TransacaoImportacao transacao(database_);
-            importacao.fretePadrao = fretePadrao_.toString().trimmed();
-            if (importacao.fretePadrao.isEmpty())
-                importacao.fretePadrao = QStringLiteral("0");
-            importacao.usuario = UsuarioBanco(database_);
-            importacao.dataHora = DataHoraServidor(database_);
-            importacao.idRetorno = ProximoSequencial(database_, SequenciaRetorno);
-            insereRetornoRoteirizador(database_, importacao.idRetorno, importacao.codigoEmpresa,
-                                      importacao.dataHora, QFileInfo(caminho).fileName());
+        importaArquivoNaTransacao(database_, importacao, fretePadrao_, caminho, contadorInconsistencias_,
+                                  [&] { importaLinhas(importacao, linhas); });
 
-            importaLinhas(importacao, linhas);
-
-            if (contadorInconsistencias_ > 0)
-                transacao.desfaz();
-            else
-                transacao.confirma();
+        if (contadorInconsistencias_ > 0 && layout == LayoutDetalhePathFind::Monitoramento &&
+            importacao.primeiraRotaId && importacao.ultimaRotaId != *importacao.primeiraRotaId) {
+            mostraErro(QStringLiteral("Atenção, todos os pedidos devem ter o mesmo idRoute."));
+            return -1;
         }
-
-        if (contadorInconsistencias_ > 0) {
-            if (layout == LayoutDetalhePathFind::Monitoramento && importacao.primeiraRotaId &&
-                importacao.ultimaRotaId != *importacao.primeiraRotaId) {
-                mostraErro(QStringLiteral("Atenção, todos os pedidos devem ter o mesmo idRoute."));
-                return -1;
-            }
-            mostraErro(
-                QStringLiteral("Os pedidos listados não foram importados, existe(m) inconsistência(s) nos "
-                               "dados! Favor verique."));
-            return 0;
-        }
-        concluiImportacaoArquivo(database_, validacao_, importacao.idRetorno, conteudo);
-        mostraInformacao(QStringLiteral("Arquivo importado com sucesso!"));
-        return importacao.idRetorno;
+        return concluiImportacaoRetorno(database_, validacao_, importacao, conteudo,
+                                        contadorInconsistencias_);
     } catch (const std::exception& erro) {
-        mostraErro(QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
-                   QString::fromUtf8(erro.what()));
-        return -1;
+        return falhaImportacao(erro);
     }
 }
 
@@ -213,14 +185,13 @@ void ImportacaoPathFind::importaLinhas(Importacao& importacao, const QStringList
     for (int i = 0; i < linhas.size(); ++i) {
         const QString& linha = linhas[i];
         try {
-            if (ehCabecalhoPathFind(linha))
+            if (ehCabecalhoPathFind(linha)) {
+                vinculaPedidosRota(importacao);
                 iniciaRomaneio(importacao, linha);
+            }
             if (ehPolylinePathFind(linha)) {
-                database_.execute(QStringLiteral("UPDATE NORAX_VEN.ROMANEIO\n"
-                                                 "   SET POLYLINE_ROTEIRIZADOR = :POLYLINE\n"
-                                                 " WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO"),
-                                  {{QStringLiteral("POLYLINE"), linha.mid(PosicoesRotulo)},
-                                   {QStringLiteral("SEQUENCIAL_ROMANEIO"), importacao.romaneio}});
+                importacao.romaneiosPolyline.append(importacao.romaneio);
+                importacao.polylines.append(linha.mid(PosicoesRotulo));
             } else if (!ehCabecalhoPathFind(linha)) {
                 importaDetalhe(importacao, linha);
             }
@@ -232,26 +203,18 @@ void ImportacaoPathFind::importaLinhas(Importacao& importacao, const QStringList
         }
         progress_.step(i + 1);
     }
+    vinculaPedidosRota(importacao);
+    gravaPedidosRomaneio(database_, importacao);
+    gravaPolylines(importacao);
+    gravaCoordenadas(importacao);
 }
 
 void ImportacaoPathFind::iniciaRomaneio(Importacao& importacao, const QString& linha) {
-    LimpaClausulaIn(database_, ChaveImportacao::PedidosRomaneio);
-    importacao.romaneio = ProximoSequencial(database_, SequenciaRomaneio);
+    const double romaneio = ProximoSequencial(database_, SequenciaRomaneio);
     const CabecalhoPathFind cabecalho = leCabecalhoPathFind(linha);
     importacao.placa = cabecalho.placa;
-    importacao.codigoVeiculo =
-        validacao_.codigoVeiculo(importacao.romaneio, importacao.codigoEmpresa, cabecalho.placa);
-
-    RomaneioImportado romaneio;
-    romaneio.sequencialRomaneio = importacao.romaneio;
-    romaneio.codigoEmpresa = importacao.codigoEmpresa;
-    romaneio.codigoModalidadeFrete = importacao.fretePadrao;
-    romaneio.kmFinal = cabecalho.distancia;
-    romaneio.usuarioVisto = importacao.usuario;
-    romaneio.codigoVeiculo = importacao.codigoVeiculo > 0 ? QVariant(importacao.codigoVeiculo) : QVariant();
-    romaneio.valorPedagio = cabecalho.valorPedagio;
-    insereRomaneio(database_, romaneio);
-    InsereClausulaIn(database_, ChaveImportacao::Romaneios, importacao.romaneio);
+    iniciaRomaneioArquivo(database_, validacao_, importacao, romaneio, cabecalho.placa, cabecalho.distancia,
+                          cabecalho.valorPedagio);
 
     if (idTipoDespesaPedagio.toDouble() > 0 && cabecalho.valorPedagio > 0) {
         const double veiculo =
@@ -281,78 +244,136 @@ void ImportacaoPathFind::importaDetalhe(Importacao& importacao, const QString& l
         ++contadorInconsistencias_;
     } else if (monitoramento && detalhe.rotaId != *importacao.primeiraRotaId) {
         ++contadorInconsistencias_;
-    } else if (!vinculaPedido(importacao, detalhe)) {
-        ++contadorInconsistencias_;
+    } else {
+        importacao.vincular.append(detalhe);
+        // A second line of the same order is checked against this load, as after its update.
+        validacao_.marcaVinculado(detalhe.pedido, importacao.romaneio);
     }
 }
 
-bool ImportacaoPathFind::vinculaPedido(Importacao& importacao, const DetalhePathFind& detalhe) {
-    insereRetornoPedido(database_, importacao.idRetorno, importacao.codigoEmpresa, detalhe.placa,
-                        detalhe.sequencia, detalhe.pedido);
-    const db::Result pedido =
-        database_.query(QStringLiteral("SELECT P.SEQUENCIAL_LOCAL_ENTREGA\n"
-                                       "  FROM NORAX_VEN.PEDIDO P\n"
-                                       " WHERE P.SEQUENCIAL_PEDIDO =:SEQUENCIAL_PEDIDO"),
-                        {{QStringLiteral("SEQUENCIAL_PEDIDO"), detalhe.pedido}});
-    const QVariant localEntrega =
-        pedido.isEmpty() ? QVariant() : pedido.value(0, QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"));
-    InsereClausulaIn(database_, ChaveImportacao::PedidosRomaneio, detalhe.pedido);
+void ImportacaoPathFind::vinculaPedidosRota(Importacao& importacao) {
+    const QList<DetalhePathFind> detalhes = std::exchange(importacao.vincular, {});
+    if (detalhes.isEmpty())
+        return;
+    QVariantList pedidos, ordens, placas, lidos, codigos, pois;
+    for (const DetalhePathFind& detalhe : detalhes) {
+        pedidos.append(detalhe.pedido);
+        ordens.append(detalhe.sequencia);
+        placas.append(detalhe.placa);
+        lidos.append(validacao_.romaneioLido(detalhe.pedido));
+        codigos.append(detalhe.rotaCodigo);
+        pois.append(detalhe.rotaPoi);
+    }
+    insereRetornoPedidos(database_, importacao.idRetorno, importacao.codigoEmpresa, placas, ordens, pedidos);
+    importacao.pedidosRomaneio = pedidos;
 
     db::Params params{{QStringLiteral("SEQUENCIAL_ROMANEIO"), importacao.romaneio},
                       {QStringLiteral("USUARIO_INCLUSAO_ROMANEIO"), importacao.usuario},
                       {QStringLiteral("DATA_INCLUSAO_ROMANEIO"), importacao.dataHora},
-                      {QStringLiteral("SEQUENCIAL_PEDIDO"), detalhe.pedido},
-                      {QStringLiteral("ROMANEIO_LIDO"), validacao_.romaneioLido(detalhe.pedido)}};
-    QString rotaMonitoramento;
+                      {QStringLiteral("PEDIDOS"), pedidos},
+                      {QStringLiteral("LIDOS"), lidos}};
+    QString rotaMonitoramento, colunasMonitoramento, nomesMonitoramento;
     if (importacao.layout == LayoutDetalhePathFind::Monitoramento) {
         rotaMonitoramento = QStringLiteral(",\n       ROTA_MONITORAMENTO_ID = :ROTA_MONITORAMENTO_ID,\n"
-                                           "       ROTA_MONITORAMENTO_CODIGO = :ROTA_MONITORAMENTO_CODIGO,\n"
-                                           "       ROTA_MONITORAMENTO_POI = :ROTA_MONITORAMENTO_POI");
+                                           "       ROTA_MONITORAMENTO_CODIGO = U.CODIGO,\n"
+                                           "       ROTA_MONITORAMENTO_POI = U.POI");
+        colunasMonitoramento = QStringLiteral(", CAST(:CODIGOS AS VARCHAR[]), CAST(:POIS AS VARCHAR[])");
+        nomesMonitoramento = QStringLiteral(", CODIGO, POI");
         params.set(QStringLiteral("ROTA_MONITORAMENTO_ID"), *importacao.primeiraRotaId);
-        params.set(QStringLiteral("ROTA_MONITORAMENTO_CODIGO"), detalhe.rotaCodigo);
-        params.set(QStringLiteral("ROTA_MONITORAMENTO_POI"), detalhe.rotaPoi);
+        params.set(QStringLiteral("CODIGOS"), codigos);
+        params.set(QStringLiteral("POIS"), pois);
     }
-    // Only the load's columns (and the monitoring route's, in that layout) are written.
-    const qlonglong atualizados = database_.execute(
-        QStringLiteral("UPDATE NORAX_VEN.PEDIDO\n"
+    // Only the load's columns (and the monitoring route's, in that layout) are written. The condition
+    // makes this wait for an import that linked an order after the checks and then leave it alone.
+    const db::Result atualizados = database_.query(
+        QStringLiteral("UPDATE NORAX_VEN.PEDIDO P\n"
                        "   SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
                        "       USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
                        "       DATA_INCLUSAO_ROMANEIO = :DATA_INCLUSAO_ROMANEIO") +
-            rotaMonitoramento + QStringLiteral("\n WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n") +
-            ValidacaoPedidos::ComRomaneioLido,
+            rotaMonitoramento +
+            QStringLiteral("\n  FROM unnest(CAST(:PEDIDOS AS NUMERIC[]), CAST(:LIDOS AS NUMERIC[])") +
+            colunasMonitoramento + QStringLiteral(")\n       AS U(PEDIDO, LIDO") + nomesMonitoramento +
+            QStringLiteral(")\n"
+                           " WHERE P.SEQUENCIAL_PEDIDO = U.PEDIDO\n"
+                           "   AND (P.SEQUENCIAL_ROMANEIO = U.LIDO OR P.SEQUENCIAL_ROMANEIO IS NULL AND "
+                           "U.LIDO IS NULL)\n"
+                           "RETURNING P.SEQUENCIAL_PEDIDO, P.SEQUENCIAL_LOCAL_ENTREGA"),
         params);
-    if (validacao_.pedidoVinculadoPorOutraImportacao(atualizados, importacao.romaneio, detalhe.pedido,
-                                                     importacao.codigoEmpresa, importacao.placa))
-        return false;
-    validacao_.marcaVinculado(detalhe.pedido, importacao.romaneio);
-    atualizaCoordenadas(importacao, detalhe, localEntrega);
-    return true;
+    std::unordered_map<double, QVariant> locaisEntrega;
+    for (int linha = 0; linha < atualizados.rowCount(); ++linha)
+        locaisEntrega.emplace(atualizados.value(linha, 0).toDouble(), atualizados.value(linha, 1));
+    for (const DetalhePathFind& detalhe : detalhes) {
+        const auto local = locaisEntrega.find(detalhe.pedido);
+        if (local != locaisEntrega.end())
+            atualizaCoordenadas(importacao, detalhe, local->second);
+    }
+    for (const int i : pedidosNaoAtualizados(atualizados, pedidos))
+        if (validacao_.pedidoVinculadoPorOutraImportacao(0, importacao.romaneio, detalhes[i].pedido,
+                                                         importacao.codigoEmpresa, importacao.placa))
+            ++contadorInconsistencias_;
 }
 
 void ImportacaoPathFind::atualizaCoordenadas(Importacao& importacao, const DetalhePathFind& detalhe,
                                              const QVariant& localEntrega) {
-    const QVariant atualizar = BuscaValor(
-        database_, QStringLiteral("NORAX_VEN.PARAMETROS"), QStringLiteral("ATUALIZAR_COORDENADAS_CLIENTE"),
-        QStringLiteral("CODIGO_EMPRESA"), QString(), importacao.codigoEmpresa);
-    if (atualizar.isNull() || atualizar.toDouble() != 1)
+    if (!importacao.atualizarCoordenadas) {
+        const QVariant atualizar =
+            BuscaValor(database_, QStringLiteral("NORAX_VEN.PARAMETROS"),
+                       QStringLiteral("ATUALIZAR_COORDENADAS_CLIENTE"), QStringLiteral("CODIGO_EMPRESA"),
+                       QString(), importacao.codigoEmpresa);
+        importacao.atualizarCoordenadas = !atualizar.isNull() && atualizar.toDouble() == 1;
+    }
+    if (!*importacao.atualizarCoordenadas)
+        return;
+    // The delivery place when the order has one, else the line's client.
+    const bool local = !localEntrega.isNull() && localEntrega.toDouble() > 0;
+    importacao.locaisEntrega.append(local ? localEntrega : QVariant());
+    importacao.clientes.append(local ? QVariant() : QVariant(detalhe.codigoCliente));
+    importacao.latitudes.append(detalhe.latitude);
+    importacao.longitudes.append(detalhe.longitude);
+}
+
+void ImportacaoPathFind::gravaPolylines(Importacao& importacao) {
+    if (importacao.polylines.isEmpty())
+        return;
+    database_.execute(
+        QStringLiteral("UPDATE NORAX_VEN.ROMANEIO R\n"
+                       "   SET POLYLINE_ROTEIRIZADOR = U.POLYLINE\n"
+                       "  FROM (SELECT DISTINCT ON (L.ROMANEIO) L.ROMANEIO, L.POLYLINE\n"
+                       "          FROM unnest(CAST(:ROMANEIOS AS NUMERIC[]), CAST(:POLYLINES AS "
+                       "TEXT[]))\n"
+                       "               WITH ORDINALITY AS L(ROMANEIO, POLYLINE, POSICAO)\n"
+                       "         ORDER BY L.ROMANEIO, L.POSICAO DESC) U\n"
+                       " WHERE R.SEQUENCIAL_ROMANEIO = U.ROMANEIO"),
+        {{QStringLiteral("ROMANEIOS"), importacao.romaneiosPolyline},
+         {QStringLiteral("POLYLINES"), importacao.polylines}});
+}
+
+void ImportacaoPathFind::gravaCoordenadas(Importacao& importacao) {
+    if (importacao.latitudes.isEmpty())
         return;
     // The file's text as it is; the database reads it as a number, an empty one as null.
-    const db::Params coordenadas{{QStringLiteral("LATITUDE"), detalhe.latitude},
-                                 {QStringLiteral("LONGITUDE"), detalhe.longitude}};
-    db::Params params = coordenadas;
-    if (!localEntrega.isNull() && localEntrega.toDouble() > 0) {
-        params.set(QStringLiteral("CHAVE"), localEntrega);
-        database_.execute(QStringLiteral("UPDATE NORAX_FIN.LOCAL_ENTREGA\n"
-                                         "   SET LATITUDE = CAST(NULLIF(:LATITUDE, '') AS numeric),\n"
-                                         "       LONGITUDE = CAST(NULLIF(:LONGITUDE, '') AS numeric)\n"
-                                         " WHERE SEQUENCIAL_LOCAL_ENTREGA = :CHAVE"),
-                          params);
-    } else {
-        params.set(QStringLiteral("CHAVE"), detalhe.codigoCliente);
-        database_.execute(QStringLiteral("UPDATE NORAX_FIN.CLIENTE\n"
-                                         "   SET LATITUDE = CAST(NULLIF(:LATITUDE, '') AS numeric),\n"
-                                         "       LONGITUDE = CAST(NULLIF(:LONGITUDE, '') AS numeric)\n"
-                                         " WHERE CODIGO_CLIENTE = :CHAVE"),
-                          params);
-    }
+    database_.execute(
+        QStringLiteral(
+            "WITH U AS (\n"
+            "  SELECT *\n"
+            "    FROM unnest(CAST(:LOCAIS AS NUMERIC[]), CAST(:CLIENTES AS NUMERIC[]),\n"
+            "                CAST(:LATITUDES AS VARCHAR[]), CAST(:LONGITUDES AS VARCHAR[]))\n"
+            "         WITH ORDINALITY AS U(LOCAL_ENTREGA, CLIENTE, LATITUDE, LONGITUDE, POSICAO)),\n"
+            "LOCAIS AS (\n"
+            "  UPDATE NORAX_FIN.LOCAL_ENTREGA L\n"
+            "     SET LATITUDE = CAST(NULLIF(U.LATITUDE, '') AS numeric),\n"
+            "         LONGITUDE = CAST(NULLIF(U.LONGITUDE, '') AS numeric)\n"
+            "    FROM (SELECT DISTINCT ON (LOCAL_ENTREGA) * FROM U WHERE LOCAL_ENTREGA IS NOT NULL\n"
+            "           ORDER BY LOCAL_ENTREGA, POSICAO DESC) U\n"
+            "   WHERE L.SEQUENCIAL_LOCAL_ENTREGA = U.LOCAL_ENTREGA)\n"
+            "UPDATE NORAX_FIN.CLIENTE C\n"
+            "   SET LATITUDE = CAST(NULLIF(U.LATITUDE, '') AS numeric),\n"
+            "       LONGITUDE = CAST(NULLIF(U.LONGITUDE, '') AS numeric)\n"
+            "  FROM (SELECT DISTINCT ON (CLIENTE) * FROM U WHERE CLIENTE IS NOT NULL\n"
+            "         ORDER BY CLIENTE, POSICAO DESC) U\n"
+            " WHERE C.CODIGO_CLIENTE = U.CLIENTE"),
+        {{QStringLiteral("LOCAIS"), importacao.locaisEntrega},
+         {QStringLiteral("CLIENTES"), importacao.clientes},
+         {QStringLiteral("LATITUDES"), importacao.latitudes},
+         {QStringLiteral("LONGITUDES"), importacao.longitudes}});
 }

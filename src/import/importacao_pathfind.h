@@ -71,10 +71,13 @@ private:
     void importaLinhas(Importacao& importacao, const QStringList& linhas);
     void iniciaRomaneio(Importacao& importacao, const QString& linha);
     void importaDetalhe(Importacao& importacao, const QString& linha);
-    // False, with the order listed, when another import linked it after the checks.
-    bool vinculaPedido(Importacao& importacao, const DetalhePathFind& detalhe);
+    // Writes the links of the route's checked orders; an order another import linked after the
+    // checks is listed and counted.
+    void vinculaPedidosRota(Importacao& importacao);
     void atualizaCoordenadas(Importacao& importacao, const DetalhePathFind& detalhe,
                              const QVariant& localEntrega);
+    void gravaPolylines(Importacao& importacao);
+    void gravaCoordenadas(Importacao& importacao);
 
     db::Database& database_;
     Progress& progress_;

@@ -1,24 +1,18 @@
 #include "import/importacao_roadnet.h"
 
-#include "host/clausula_in.h"
 #include "host/database_helpers.h"
 #include "import/arquivo_retorno.h"
-#include "import/conclusao_importacao.h"
+#include "import/importacao_arquivo.h"
 #include "import/progresso_importacao.h"
 #include "import/registros_retorno.h"
-#include "import/transacao_importacao.h"
-#include "platform/user_interaction.h"
 
 #include <QDate>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <stdexcept>
-#include <unordered_set>
 #include <utility>
 
 namespace {
 
-const QString SequenciaRetorno = QStringLiteral("NORAX_VEN.SQ_RETORNO_ROTEIRIZADOR");
 const QString SequenciaRomaneio = QStringLiteral("NORAX_VEN.SQ_ROMANEIO");
 
 [[noreturn]] void falhaLeitura(const QString& texto) {
@@ -60,17 +54,9 @@ LinhaRetornoRoadnet leLinhaRetornoRoadnet(const QString& linha) {
     return lida;
 }
 
-struct ImportacaoRoadnet::Importacao {
-    double codigoEmpresa = 0;
-    double idRetorno = 0;
-    QString fretePadrao;
-    QString usuario;
-    QDateTime dataHora;
+struct ImportacaoRoadnet::Importacao : ImportacaoArquivo {
     double rotaAnterior = 0;
-    double romaneio = 0; // 0 until the first route starts
-    double codigoVeiculo = 0;
     QList<LinhaRetornoRoadnet> vincular; // the current route's orders that passed the checks
-    QVariantList pedidosRomaneio;        // the orders linked to the latest load
 };
 
 ImportacaoRoadnet::ImportacaoRoadnet(db::Database& database, Progress& progress, const QVariant& fretePadrao)
@@ -91,38 +77,13 @@ double ImportacaoRoadnet::processaRetorno(const QString& caminho, int codigo_emp
             // Gone before the outcome is told.
             ProgressoImportacao progresso(progress_, QStringLiteral("Importando o arquivo de retorno"),
                                           int(linhas.size()));
-            TransacaoImportacao transacao(database_);
-
-            importacao.fretePadrao = fretePadrao_.toString().trimmed();
-            if (importacao.fretePadrao.isEmpty())
-                importacao.fretePadrao = QStringLiteral("0");
-            importacao.usuario = UsuarioBanco(database_);
-            importacao.dataHora = DataHoraServidor(database_);
-            importacao.idRetorno = ProximoSequencial(database_, SequenciaRetorno);
-            insereRetornoRoteirizador(database_, importacao.idRetorno, importacao.codigoEmpresa,
-                                      importacao.dataHora, QFileInfo(caminho).fileName());
-
-            importaLinhas(importacao, linhas);
-
-            if (contadorInconsistencias_ > 0)
-                transacao.desfaz();
-            else
-                transacao.confirma();
+            importaArquivoNaTransacao(database_, importacao, fretePadrao_, caminho, contadorInconsistencias_,
+                                      [&] { importaLinhas(importacao, linhas); });
         }
-
-        if (contadorInconsistencias_ > 0) {
-            mostraErro(
-                QStringLiteral("Os pedidos listados não foram importados, existe(m) inconsistência(s) nos "
-                               "dados! Favor verique."));
-            return 0;
-        }
-        concluiImportacaoArquivo(database_, validacao_, importacao.idRetorno, conteudo);
-        mostraInformacao(QStringLiteral("Arquivo importado com sucesso!"));
-        return importacao.idRetorno;
+        return concluiImportacaoRetorno(database_, validacao_, importacao, conteudo,
+                                        contadorInconsistencias_);
     } catch (const std::exception& erro) {
-        mostraErro(QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
-                   QString::fromUtf8(erro.what()));
-        return -1;
+        return falhaImportacao(erro);
     }
 }
 
@@ -169,29 +130,12 @@ void ImportacaoRoadnet::importaLinhas(Importacao& importacao, const QStringList&
         progress_.step(i + 1);
     }
     vinculaPedidosRota(importacao);
-    // Key 3 is written once, with the latest load's orders: cleared and refilled for every route inside
-    // one transaction, each clearing would walk the entries of every route before it.
-    if (importacao.romaneio != 0) {
-        LimpaClausulaIn(database_, ChaveImportacao::PedidosRomaneio);
-        InsereClausulaInNumeros(database_, ChaveImportacao::PedidosRomaneio, importacao.pedidosRomaneio);
-    }
+    gravaPedidosRomaneio(database_, importacao);
 }
 
 void ImportacaoRoadnet::iniciaRomaneio(Importacao& importacao, const LinhaRetornoRoadnet& linha) {
-    importacao.pedidosRomaneio.clear();
-    importacao.romaneio = ProximoSequencial(database_, SequenciaRomaneio);
-    importacao.codigoVeiculo =
-        validacao_.codigoVeiculo(importacao.romaneio, importacao.codigoEmpresa, linha.placa);
-    RomaneioImportado romaneio;
-    romaneio.sequencialRomaneio = importacao.romaneio;
-    romaneio.codigoEmpresa = importacao.codigoEmpresa;
-    romaneio.codigoModalidadeFrete = importacao.fretePadrao;
-    romaneio.kmFinal = linha.distancia;
-    romaneio.usuarioVisto = importacao.usuario;
-    romaneio.codigoVeiculo = importacao.codigoVeiculo > 0 ? QVariant(importacao.codigoVeiculo) : QVariant();
-    romaneio.valorPedagio = 0;
-    insereRomaneio(database_, romaneio);
-    InsereClausulaIn(database_, ChaveImportacao::Romaneios, importacao.romaneio);
+    iniciaRomaneioArquivo(database_, validacao_, importacao, ProximoSequencial(database_, SequenciaRomaneio),
+                          linha.placa, linha.distancia, 0);
 }
 
 void ImportacaoRoadnet::vinculaPedidosRota(Importacao& importacao) {
@@ -229,14 +173,8 @@ void ImportacaoRoadnet::vinculaPedidosRota(Importacao& importacao) {
          {QStringLiteral("PEDIDOS"), pedidos},
          {QStringLiteral("ORDENS"), ordens},
          {QStringLiteral("LIDOS"), lidos}});
-    if (atualizados.rowCount() == linhas.size())
-        return;
-    std::unordered_set<double> vinculados;
-    for (int linha = 0; linha < atualizados.rowCount(); ++linha)
-        vinculados.insert(atualizados.value(linha, 0).toDouble());
-    for (const LinhaRetornoRoadnet& linha : linhas)
-        if (vinculados.count(linha.pedido) == 0 &&
-            validacao_.pedidoVinculadoPorOutraImportacao(0, importacao.romaneio, linha.pedido,
-                                                         importacao.codigoEmpresa, linha.placa))
+    for (const int i : pedidosNaoAtualizados(atualizados, pedidos))
+        if (validacao_.pedidoVinculadoPorOutraImportacao(0, importacao.romaneio, linhas[i].pedido,
+                                                         importacao.codigoEmpresa, linhas[i].placa))
             ++contadorInconsistencias_;
 }

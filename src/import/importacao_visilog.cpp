@@ -2,6 +2,7 @@
 
 #include "host/database_helpers.h"
 #include "import/arquivo_retorno.h"
+#include "import/importacao_arquivo.h"
 #include "import/progresso_importacao.h"
 #include "import/registros_retorno.h"
 #include "import/transacao_importacao.h"
@@ -120,9 +121,7 @@ double ImportacaoVisilog::processaRetorno(const QString& arquivoJSon, int codigo
         importaRotas(importacao, rotas);
         transacao.confirma();
     } catch (const std::exception& erro) {
-        mostraErro(QStringLiteral("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ") +
-                   QString::fromUtf8(erro.what()));
-        return -1;
+        return falhaImportacao(erro);
     }
 
     if (contadorInconsistencias_ == 0) {
@@ -203,7 +202,8 @@ void ImportacaoVisilog::importaRotas(Importacao& importacao, const json& rotas) 
                 transportadora.value(0, QStringLiteral("SEQUENCIAL_TRANSPORTADORA")).toDouble();
         insereRomaneio(database_, novo);
 
-        int vinculados = 0;
+        // The route's checked orders are linked together, in the answer's order.
+        QVariantList numeros, ordens, placas, rotasVisilog, lidos;
         int item = 0;
         for (const json& pedido : pedidos) {
             ++item;
@@ -218,41 +218,67 @@ void ImportacaoVisilog::importaRotas(Importacao& importacao, const json& rotas) 
                 ++contadorInconsistencias_;
                 continue;
             }
-            insereRetornoPedido(database_, importacao.idRetorno, importacao.codigoEmpresa, placa,
-                                ordemCarregamento, numeroPedido, numero(pedido, "PED_ROTA", ondePedido));
-            const qlonglong atualizados = database_.execute(
-                QStringLiteral("UPDATE NORAX_VEN.PEDIDO\n"
-                               "   SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
-                               "       ORDEM_CARREGAMENTO = :ORDEM_CARREGAMENTO,\n"
-                               "       USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
-                               "       DATA_INCLUSAO_ROMANEIO = :DATA_INCLUSAO_ROMANEIO\n"
-                               " WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n") +
-                    ValidacaoPedidos::ComRomaneioLido,
-                {{QStringLiteral("SEQUENCIAL_ROMANEIO"), romaneio},
-                 {QStringLiteral("ROMANEIO_LIDO"), validacao_.romaneioLido(numeroPedido)},
-                 {QStringLiteral("ORDEM_CARREGAMENTO"), ordemCarregamento},
-                 {QStringLiteral("USUARIO_INCLUSAO_ROMANEIO"), importacao.usuario},
-                 {QStringLiteral("DATA_INCLUSAO_ROMANEIO"), importacao.dataHora},
-                 {QStringLiteral("SEQUENCIAL_PEDIDO"), numeroPedido}});
-            if (validacao_.pedidoVinculadoPorOutraImportacao(atualizados, romaneio, numeroPedido,
-                                                             importacao.codigoEmpresa, placa)) {
-                // The link row of an order another import took stays out of this return.
-                database_.execute(QStringLiteral("DELETE FROM NORAX_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
-                                                 " WHERE ID_RETORNO_ROTEIRIZADOR = :ID_RETORNO_ROTEIRIZADOR\n"
-                                                 "   AND SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"),
-                                  {{QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), importacao.idRetorno},
-                                   {QStringLiteral("SEQUENCIAL_PEDIDO"), numeroPedido}});
-                ++contadorInconsistencias_;
-                continue;
-            }
+            numeros.append(numeroPedido);
+            ordens.append(ordemCarregamento);
+            placas.append(placa);
+            rotasVisilog.append(numero(pedido, "PED_ROTA", ondePedido));
+            lidos.append(validacao_.romaneioLido(numeroPedido));
+            // A second entry of the same order is checked against this load, as after its update.
             validacao_.marcaVinculado(numeroPedido, romaneio);
-            ++vinculados;
         }
-        if (vinculados == 0)
+        if (vinculaPedidosRota(importacao, romaneio, placa, numeros, ordens, placas, rotasVisilog, lidos) ==
+            0)
             database_.execute(
                 QStringLiteral(
                     "DELETE FROM NORAX_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO"),
                 {{QStringLiteral("SEQUENCIAL_ROMANEIO"), romaneio}});
         progress_.step(posicao);
     }
+}
+
+int ImportacaoVisilog::vinculaPedidosRota(Importacao& importacao, double romaneio, const QString& placa,
+                                          const QVariantList& pedidos, const QVariantList& ordens,
+                                          const QVariantList& placas, const QVariantList& rotasVisilog,
+                                          const QVariantList& lidos) {
+    if (pedidos.isEmpty())
+        return 0;
+    insereRetornoPedidos(database_, importacao.idRetorno, importacao.codigoEmpresa, placas, ordens, pedidos,
+                         rotasVisilog);
+    // The condition makes this wait for an import that linked an order after the checks and then
+    // leave that order alone.
+    const db::Result atualizados = database_.query(
+        QStringLiteral(
+            "UPDATE NORAX_VEN.PEDIDO P\n"
+            "   SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,\n"
+            "       ORDEM_CARREGAMENTO = U.ORDEM,\n"
+            "       USUARIO_INCLUSAO_ROMANEIO = :USUARIO_INCLUSAO_ROMANEIO,\n"
+            "       DATA_INCLUSAO_ROMANEIO = :DATA_INCLUSAO_ROMANEIO\n"
+            "  FROM unnest(CAST(:PEDIDOS AS NUMERIC[]), CAST(:ORDENS AS NUMERIC[]),\n"
+            "              CAST(:LIDOS AS NUMERIC[])) AS U(PEDIDO, ORDEM, LIDO)\n"
+            " WHERE P.SEQUENCIAL_PEDIDO = U.PEDIDO\n"
+            "   AND (P.SEQUENCIAL_ROMANEIO = U.LIDO OR P.SEQUENCIAL_ROMANEIO IS NULL AND U.LIDO IS NULL)\n"
+            "RETURNING P.SEQUENCIAL_PEDIDO"),
+        {{QStringLiteral("SEQUENCIAL_ROMANEIO"), romaneio},
+         {QStringLiteral("USUARIO_INCLUSAO_ROMANEIO"), importacao.usuario},
+         {QStringLiteral("DATA_INCLUSAO_ROMANEIO"), importacao.dataHora},
+         {QStringLiteral("PEDIDOS"), pedidos},
+         {QStringLiteral("ORDENS"), ordens},
+         {QStringLiteral("LIDOS"), lidos}});
+    const QList<int> naoAtualizados = pedidosNaoAtualizados(atualizados, pedidos);
+    if (naoAtualizados.isEmpty())
+        return atualizados.rowCount();
+    QVariantList tomados;
+    for (const int i : naoAtualizados)
+        if (validacao_.pedidoVinculadoPorOutraImportacao(0, romaneio, pedidos[i].toDouble(),
+                                                         importacao.codigoEmpresa, placa)) {
+            tomados.append(pedidos[i]);
+            ++contadorInconsistencias_;
+        }
+    // The link rows of orders another import took stay out of this return.
+    database_.execute(QStringLiteral("DELETE FROM NORAX_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
+                                     " WHERE ID_RETORNO_ROTEIRIZADOR = :ID_RETORNO_ROTEIRIZADOR\n"
+                                     "   AND SEQUENCIAL_PEDIDO = ANY (CAST(:PEDIDOS AS NUMERIC[]))"),
+                      {{QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), importacao.idRetorno},
+                       {QStringLiteral("PEDIDOS"), tomados}});
+    return atualizados.rowCount();
 }

@@ -28,6 +28,12 @@ public:
 private:
     struct Importacao;
     void importaRotas(Importacao& importacao, const nlohmann::json& rotas);
+    // Links the route's checked orders (element i of each list is one); an order another import
+    // linked after the checks is listed, counted and its link row removed. The orders linked.
+    int vinculaPedidosRota(Importacao& importacao, double romaneio, const QString& placa,
+                           const QVariantList& pedidos, const QVariantList& ordens,
+                           const QVariantList& placas, const QVariantList& rotasVisilog,
+                           const QVariantList& lidos);
 
     db::Database& database_;
     Progress& progress_;

@@ -1,6 +1,6 @@
 #include "import/registros_retorno.h"
 
-#include "host/database_helpers.h"
+#include <unordered_set>
 
 namespace {
 
@@ -69,51 +69,52 @@ void insereRomaneio(db::Database& database, const RomaneioImportado& romaneio) {
                      params);
 }
 
-void insereRetornoPedido(db::Database& database, double idRetorno, double codigoEmpresa, const QString& placa,
-                         double ordemCarregamento, double pedido, const QVariant& codigoRotaVisilog) {
-    db::Params params{{QStringLiteral("ID_RETORNO_ROTEIRIZADOR_PEDIDO"),
-                       ProximoSequencial(database, SequenciaRetornoPedido)},
-                      {QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), idRetorno},
-                      {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa},
-                      {QStringLiteral("PLACA"), placa},
-                      {QStringLiteral("ORDEM_CARREGAMENTO"), ordemCarregamento},
-                      {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}};
-    QString colunas =
-        QStringLiteral("ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, "
-                       "PLACA,\n   ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO");
-    QString valores = QStringLiteral(":ID_RETORNO_ROTEIRIZADOR_PEDIDO, :ID_RETORNO_ROTEIRIZADOR, "
-                                     ":CODIGO_EMPRESA, :PLACA,\n   :ORDEM_CARREGAMENTO, :SEQUENCIAL_PEDIDO");
-    if (codigoRotaVisilog.isValid()) {
-        colunas += QStringLiteral(", CODIGO_ROTA_VISILOG");
-        valores += QStringLiteral(", :CODIGO_ROTA_VISILOG");
-        params.set(QStringLiteral("CODIGO_ROTA_VISILOG"), codigoRotaVisilog);
-    }
-    database.execute(QStringLiteral("INSERT INTO NORAX_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n  (") + colunas +
-                         QStringLiteral(")\nVALUES\n  (") + valores + u')',
-                     params);
-}
-
 void insereRetornoPedidos(db::Database& database, double idRetorno, double codigoEmpresa,
                           const QVariantList& placas, const QVariantList& ordensCarregamento,
-                          const QVariantList& pedidos) {
+                          const QVariantList& pedidos, const QVariantList& codigosRotaVisilog) {
     if (pedidos.isEmpty())
         return;
+    db::Params params{{QStringLiteral("SEQUENCIA"), SequenciaRetornoPedido},
+                      {QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), idRetorno},
+                      {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa},
+                      {QStringLiteral("PLACAS"), placas},
+                      {QStringLiteral("ORDENS"), ordensCarregamento},
+                      {QStringLiteral("PEDIDOS"), pedidos}};
+    QString coluna, valor, lista, nome;
+    if (!codigosRotaVisilog.isEmpty()) {
+        coluna = QStringLiteral(", CODIGO_ROTA_VISILOG");
+        valor = QStringLiteral(", L.ROTA");
+        lista = QStringLiteral(", CAST(:ROTAS AS NUMERIC[])");
+        nome = QStringLiteral(", ROTA");
+        params.set(QStringLiteral("ROTAS"), codigosRotaVisilog);
+    }
     database.execute(
         QStringLiteral("INSERT INTO NORAX_VEN.RETORNO_ROTEIRIZADOR_PEDIDO\n"
                        "  (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, PLACA,\n"
-                       "   ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO)\n"
-                       "SELECT nextval(CAST(:SEQUENCIA AS REGCLASS)), :ID_RETORNO_ROTEIRIZADOR, "
-                       ":CODIGO_EMPRESA, L.PLACA,\n"
-                       "       L.ORDEM, L.PEDIDO\n"
-                       "  FROM (SELECT U.*\n"
-                       "          FROM unnest(CAST(:PLACAS AS VARCHAR[]), CAST(:ORDENS AS NUMERIC[]), "
-                       "CAST(:PEDIDOS AS NUMERIC[]))\n"
-                       "               WITH ORDINALITY AS U(PLACA, ORDEM, PEDIDO, POSICAO)\n"
-                       "         ORDER BY U.POSICAO) L"),
-        {{QStringLiteral("SEQUENCIA"), SequenciaRetornoPedido},
-         {QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), idRetorno},
-         {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa},
-         {QStringLiteral("PLACAS"), placas},
-         {QStringLiteral("ORDENS"), ordensCarregamento},
-         {QStringLiteral("PEDIDOS"), pedidos}});
+                       "   ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO") +
+            coluna +
+            QStringLiteral(")\n"
+                           "SELECT nextval(CAST(:SEQUENCIA AS REGCLASS)), :ID_RETORNO_ROTEIRIZADOR, "
+                           ":CODIGO_EMPRESA, L.PLACA,\n"
+                           "       L.ORDEM, L.PEDIDO") +
+            valor +
+            QStringLiteral("\n  FROM (SELECT U.*\n"
+                           "          FROM unnest(CAST(:PLACAS AS VARCHAR[]), CAST(:ORDENS AS NUMERIC[]), "
+                           "CAST(:PEDIDOS AS NUMERIC[])") +
+            lista + QStringLiteral(")\n               WITH ORDINALITY AS U(PLACA, ORDEM, PEDIDO") + nome +
+            QStringLiteral(", POSICAO)\n         ORDER BY U.POSICAO) L"),
+        params);
+}
+
+QList<int> pedidosNaoAtualizados(const db::Result& atualizados, const QVariantList& pedidos) {
+    QList<int> faltam;
+    if (atualizados.rowCount() == pedidos.size())
+        return faltam;
+    std::unordered_set<double> vinculados;
+    for (int linha = 0; linha < atualizados.rowCount(); ++linha)
+        vinculados.insert(atualizados.value(linha, 0).toDouble());
+    for (int i = 0; i < pedidos.size(); ++i)
+        if (vinculados.count(pedidos[i].toDouble()) == 0)
+            faltam.append(i);
+    return faltam;
 }

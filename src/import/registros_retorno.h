@@ -36,13 +36,12 @@ struct RomaneioImportado {
 // NORAX_VEN.ROMANEIO, DATA and DATA_SAIDA at the database's SYSDATE.
 void insereRomaneio(db::Database& database, const RomaneioImportado& romaneio);
 
-// NORAX_VEN.RETORNO_ROTEIRIZADOR_PEDIDO with a new id.
-void insereRetornoPedido(db::Database& database, double idRetorno, double codigoEmpresa, const QString& placa,
-                         double ordemCarregamento, double pedido,
-                         const QVariant& codigoRotaVisilog = QVariant());
-
-// The same for several orders in one statement: element i of each list makes one row, and the ids
-// are drawn in the lists' order.
+// NORAX_VEN.RETORNO_ROTEIRIZADOR_PEDIDO for several orders in one statement: element i of each list
+// makes one row, and the ids are drawn in the lists' order. Without route codes the column is left out.
 void insereRetornoPedidos(db::Database& database, double idRetorno, double codigoEmpresa,
                           const QVariantList& placas, const QVariantList& ordensCarregamento,
-                          const QVariantList& pedidos);
+                          const QVariantList& pedidos, const QVariantList& codigosRotaVisilog = {});
+
+// The positions of `pedidos` that an update of the orders, returning the numbers it changed in its
+// first column, did not reach: orders another import linked after the checks.
+QList<int> pedidosNaoAtualizados(const db::Result& atualizados, const QVariantList& pedidos);

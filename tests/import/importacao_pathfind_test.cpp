@@ -1,3 +1,4 @@
+#include "contador_libpq.h"
 #include "import/importacao_pathfind.h"
 #include "import/importacao_pathfind_rotas_window.h"
 #include "platform/grid/data_grid_widget.h"
@@ -648,6 +649,63 @@ TEST_F(ImportacaoPathFindTest, ATollOfZeroPostsNothing) {
         0);
     EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_fro.lancamento_despesa")), 0);
     EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_fro.item_lancamento_despesa")), 0);
+}
+
+// The links, the orders' updates and the coordinates go a route or an import at a time: a route of
+// eight stops costs the server as many statements as one of two, in both detail layouts.
+TEST_F(ImportacaoPathFindTest, AnImportSendsAsManyStatementsForEightStopsAsForTwo) {
+    db.executeScript(QStringLiteral("UPDATE norax_ven.parametros SET atualizar_coordenadas_cliente = 1"));
+    for (const bool monitoramento : {false, true}) {
+        SCOPED_TRACE(monitoramento);
+        QList<long long> comandos;
+        // The first import prepares its statements; the two after it are compared.
+        for (const int paradas : {2, 2, 8}) {
+            QStringList linhas{cabecalho(QStringLiteral("ABC-1234"), QStringLiteral("10"),
+                                         QStringLiteral("5"), QString::number(paradas)),
+                               QStringLiteral("POLYLINE ABC-123ab~cd")};
+            for (int i = 1; i <= paradas; ++i)
+                linhas << (monitoramento ? detalheMonitorado(QStringLiteral("R7"), i, 1000 + i)
+                                         : detalhe(QStringLiteral("ABC-1234"), i, 101, 1000 + i));
+            const QString caminho = arquivo(QStringLiteral("paradas%1.txt").arg(paradas), linhas);
+            interacao.messages.clear();
+            contador_libpq::zera();
+            ASSERT_GT(importa(caminho, monitoramento, 1), 0) << interacao.texts().join(u'\n').toStdString();
+            comandos << contador_libpq::comandos();
+            EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.pedido"
+                                           " WHERE sequencial_romaneio = (SELECT max(sequencial_romaneio)"
+                                           "                               FROM norax_ven.romaneio)")),
+                      paradas);
+            db.executeScript(QStringLiteral("UPDATE norax_ven.pedido SET sequencial_romaneio = NULL"));
+        }
+        EXPECT_EQ(comandos[2], comandos[1]);
+    }
+}
+
+// Written a route or an import at a time, the latest line still wins: a client met twice keeps the
+// second line's coordinates, a load with two polylines the second.
+TEST_F(ImportacaoPathFindTest, TheLatestLineOfAClientOrOfAPolylineWins) {
+    db.executeScript(QStringLiteral("UPDATE norax_ven.parametros SET atualizar_coordenadas_cliente = 1"));
+    ASSERT_GT(
+        importa(arquivo(
+            QStringLiteral("ultima.txt"),
+            {cabecalho(QStringLiteral("ABC-1234")),
+             detalhe(QStringLiteral("ABC-1234"), 1, 102, 1001, QStringLiteral("-10"), QStringLiteral("-11")),
+             QStringLiteral("POLYLINE ABC-123primeira"),
+             detalhe(QStringLiteral("ABC-1234"), 2, 102, 1002, QStringLiteral("-12"), QStringLiteral("-13")),
+             QStringLiteral("POLYLINE ABC-123segunda"), cabecalho(QStringLiteral("XYZ9876")),
+             detalhe(QStringLiteral("XYZ9876"), 1, 101, 1004, QStringLiteral("-14"), QStringLiteral("-15")),
+             detalhe(QStringLiteral("XYZ9876"), 2, 102, 1005, QStringLiteral("-16"), QStringLiteral("-17")),
+             detalhe(QStringLiteral("XYZ9876"), 3, 101, 1006, QStringLiteral("-18"),
+                     QStringLiteral("-19"))})),
+        0)
+        << interacao.texts().join(u'\n').toStdString();
+    EXPECT_EQ(
+        texto(QStringLiteral("SELECT string_agg(latitude || '/' || longitude, ',' ORDER BY codigo_cliente)"
+                             " FROM norax_fin.cliente")),
+        QStringLiteral("-18/-19,-16/-17"));
+    EXPECT_EQ(texto(QStringLiteral("SELECT string_agg(coalesce(polyline_roteirizador, '-'), ','"
+                                   " ORDER BY sequencial_romaneio) FROM norax_ven.romaneio")),
+              QStringLiteral("segunda,-"));
 }
 
 } // namespace

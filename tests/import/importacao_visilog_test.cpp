@@ -1,3 +1,4 @@
+#include "contador_libpq.h"
 #include "import/importacao_visilog.h"
 #include "import/importacao_visilog_rotas_window.h"
 #include "platform/grid/data_grid_widget.h"
@@ -334,6 +335,29 @@ const QString RespostaConcorrente =
                    "\"PED_ROTA\":1},{\"PED_DOC\":1002,\"PED_ROTA_SEQ\":2,\"PED_ROTA\":1}]}]");
 
 // Run only as a child of the test below.
+// The links and the orders' updates go a route at a time: a route of eight orders costs the server
+// as many statements as one of two.
+TEST_F(ImportacaoVisilogTest, ARouteOfEightOrdersSendsAsManyStatementsAsOneOfTwo) {
+    QList<long long> comandos;
+    // The first import prepares its statements; the two after it are compared.
+    for (const int quantos : {2, 2, 8}) {
+        QList<QPair<int, int>> pedidos;
+        for (int i = 1; i <= quantos; ++i)
+            pedidos << qMakePair(1000 + i, i);
+        interacao.messages.clear();
+        contador_libpq::zera();
+        ASSERT_GT(importa(resposta({rota(QStringLiteral("ABC1234"), QStringLiteral("R7"), pedidos)})), 0)
+            << interacao.texts().join(u'\n').toStdString();
+        comandos << contador_libpq::comandos();
+        EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.pedido"
+                                       " WHERE sequencial_romaneio = (SELECT max(sequencial_romaneio)"
+                                       "                               FROM norax_ven.romaneio)")),
+                  quantos);
+        db.executeScript(QStringLiteral("UPDATE norax_ven.pedido SET sequencial_romaneio = NULL"));
+    }
+    EXPECT_EQ(comandos[2], comandos[1]);
+}
+
 TEST(ImportacaoVisilogConcorrente, DISABLED_Filho) {
     db::Database database;
     if (!abreBancoDoFilho(database, VariavelBanco, Aplicacao))
