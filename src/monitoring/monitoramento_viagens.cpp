@@ -2,8 +2,8 @@
 
 #include "host/database_helpers.h"
 #include "monitoring/campos_json.h"
-#include "monitoring/operacoes_console.h"
-#include "monitoring/ravex_rotas.h"
+#include "monitoring/ravex/operacoes_console.h"
+#include "monitoring/ravex/ravex_rotas.h"
 #include "monitoring/servico_monitoramento.h"
 #include "platform/format_settings.h"
 #include "platform/http_client.h"
@@ -475,8 +475,7 @@ bool MonitoramentoViagens::registraFalha(const MembroRest& membro, const QString
     if (membro.falhaAborta)
         Abort(); // the action's handler writes the log row
     // Every exchange leaves its row, the failed ones marked for attention.
-    gravarLogFalha(ARecurso, 0, membro.pendente, resposta.retornoLog(), corpo, chave, vStatusCode,
-                   AIdAPI);
+    gravarLogFalha(ARecurso, 0, membro.pendente, resposta.retornoLog(), corpo, chave, vStatusCode, AIdAPI);
     return false;
 }
 

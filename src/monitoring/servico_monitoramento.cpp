@@ -1,9 +1,9 @@
 #include "monitoring/servico_monitoramento.h"
 
 #include "monitoring/monitoramento_viagens.h"
-#include "monitoring/pathfind.h"
-#include "monitoring/ravex.h"
-#include "monitoring/trafegus.h"
+#include "monitoring/pathfind/pathfind.h"
+#include "monitoring/ravex/ravex.h"
+#include "monitoring/trafegus/trafegus.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "monitoring/trafegus.h"
+#include "monitoring/trafegus/trafegus.h"
 
 #include "monitoring/campos_json.h"
 #include "monitoring/dados_romaneio.h"
 #include "monitoring/estado_viagem.h"
-#include "monitoring/ravex_operacoes.h"
-#include "monitoring/trafegus_consultas.h"
+#include "monitoring/ravex/ravex_operacoes.h"
+#include "monitoring/trafegus/trafegus_consultas.h"
 #include "platform/format_settings.h"
 #include "platform/silent_abort.h"
 #include "platform/user_interaction.h"

@@ -1,7 +1,7 @@
-#include "monitoring/ravex.h"
+#include "monitoring/ravex/ravex.h"
 
 #include "monitoring/parametros_integracao.h"
-#include "monitoring/ravex_viagem.h"
+#include "monitoring/ravex/ravex_viagem.h"
 
 std::optional<PedidoToken> Ravex::pedidoToken(const RecursoIntegracao& login) const {
     PedidoToken token;

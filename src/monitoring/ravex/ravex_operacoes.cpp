@@ -1,7 +1,7 @@
-#include "monitoring/ravex_operacoes.h"
+#include "monitoring/ravex/ravex_operacoes.h"
 
 #include "monitoring/campos_json.h"
-#include "monitoring/ravex_consultas.h"
+#include "monitoring/ravex/ravex_consultas.h"
 #include "platform/format_settings.h"
 #include "platform/http_client.h"
 

@@ -1,10 +1,10 @@
-#include "monitoring/ravex_viagem.h"
+#include "monitoring/ravex/ravex_viagem.h"
 
 #include "host/database_helpers.h"
 #include "import/transacao_importacao.h"
 #include "monitoring/campos_json.h"
-#include "monitoring/ravex_operacoes.h"
-#include "monitoring/ravex_viagem_consultas.h"
+#include "monitoring/ravex/ravex_operacoes.h"
+#include "monitoring/ravex/ravex_viagem_consultas.h"
 #include "monitoring/trava_sessao.h"
 #include "platform/format_settings.h"
 #include "platform/http_client.h"

@@ -1,8 +1,8 @@
-#include "monitoring/operacoes_console.h"
+#include "monitoring/ravex/operacoes_console.h"
 
 #include "host/database_helpers.h"
 #include "monitoring/monitoramento_viagens.h"
-#include "monitoring/ravex_operacoes.h"
+#include "monitoring/ravex/ravex_operacoes.h"
 #include "platform/format_settings.h"
 
 #include <QSet>

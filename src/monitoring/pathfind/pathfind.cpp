@@ -1,4 +1,4 @@
-#include "monitoring/pathfind.h"
+#include "monitoring/pathfind/pathfind.h"
 
 #include "monitoring/estado_viagem.h"
 #include "monitoring/parametros_integracao.h"

@@ -1,4 +1,4 @@
-#include "monitoring/ravex_rotas.h"
+#include "monitoring/ravex/ravex_rotas.h"
 
 #include "host/database_helpers.h"
 #include "import/transacao_importacao.h"
