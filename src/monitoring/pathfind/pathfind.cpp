@@ -2,6 +2,7 @@
 
 #include "monitoring/estado_viagem.h"
 #include "monitoring/parametros_integracao.h"
+#include "platform/format_settings.h"
 #include "platform/silent_abort.h"
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,19 @@
 namespace {
 
 constexpr int semResposta = 999;
+
+// The texts of each member: name, progress line, success line, log description, pending
+// identifier, failure prefix, then how its failure reads and ends.
+namespace membros {
+
+// clang-format off
+const MembroRest ConfirmarCarregamento{"confirmarCarregamento", "Enviando Carregamento dos Pedidos", "Carregamento de Pedidos confirmado", "Confirmação de Careregamento Concluído", "Confirmação de Careregamento Pendente", "Atenção! Falha na Confirmação do Carregamento de Pedidos - ", true, true, true};
+const MembroRest LiberarViagem{"liberarViagem", "Enviando Liberação de Viagem", "Liberação de Viagem enviada, utilize o botão Resolve para verificar se a Viagem foi Liberada pelo sistema de monitoramento", "Liberação de Viagem Concluído", "Liberação de Viagem Pendente", "Atenção! Falha na Liberação da Viagem - "};
+const MembroRest ConsultarLiberacaoViagem{"ConsultarLiberacaoViagem", "Consultando Liberação de Viagem", "Processo de Liberação de Viagem Concluído", "Processo de Liberação de Viagem Concluído", "Processo de Liberação de Viagem Pendente", "Atenção! Falha na Liberação da Viagem - "};
+const MembroRest ReverterLiberacaoViagem{"reverterliberacaoViagem", "Cancelando Liberação de Viagem", "Liberação de Viagem Cancelada", "Processo de Cancelamento da Liberação de Viagem Concluído", "Processo de Cancelamento da Liberação de Viagem Pendente", "Atenção! Falha no Cancelamento da Liberação da Viagem - "};
+// clang-format on
+
+} // namespace membros
 
 } // namespace
 
@@ -26,6 +40,56 @@ std::optional<PedidoToken> Pathfind::pedidoToken(const RecursoIntegracao& login)
     corpo["uuid"] = "*****";
     token.corpoLog = QString::fromStdString(corpo.dump());
     return token;
+}
+
+bool Pathfind::ValidaRomaneio(MonitoramentoViagens& m, int status, bool apiParametrizada) const {
+    bool resultado = true;
+    auto recusa = [&](const QString& titulo, const QString& identificador, const QString& mensagem) {
+        m.recusaAcao(titulo, identificador, mensagem);
+        resultado = false;
+    };
+    const QString titulo = QStringLiteral("Validação Romaneio Pathfind");
+    const QString romaneio = m.numeroRomaneio();
+    const QString acao = m.actionButton;
+    if (apiParametrizada && status != 3 && acao == QStringLiteral("Cancela"))
+        recusa(QStringLiteral("Validação Romaneio "), QStringLiteral("Viagem não liberada"),
+               QStringLiteral("Atenção viagem não liberada!"));
+    if (status == 0 && acao == QStringLiteral("Resolve"))
+        recusa(titulo, romaneio, QStringLiteral("Atenção, viagem não enviada, utilize o botão Envia"));
+    if (status == 3 && (acao == QStringLiteral("Envia") || acao == QStringLiteral("Resolve")))
+        recusa(titulo, romaneio, QStringLiteral("Viagem Liberada"));
+    if (status == 2 && acao == QStringLiteral("Envia"))
+        recusa(titulo, romaneio, QStringLiteral("Viagem em Liberação, utilize a opção Resolve"));
+
+    const db::Params carga{{QStringLiteral("codigo_empresa"), m.vCodigoEmpresa},
+                           {QStringLiteral("sequencial_romaneio"), m.vSequencialRomaneio}};
+    const db::Result semRota = m.database().query(QStringLiteral(R"(
+SELECT p.sequencial_pedido
+  FROM norax_ven.pedido p
+ WHERE p.codigo_empresa = :codigo_empresa
+   AND p.sequencial_romaneio = :sequencial_romaneio
+   AND NULLIF(p.rota_monitoramento_id, '') IS NULL
+ ORDER BY p.sequencial_pedido)"),
+                                                  carga);
+    if (!semRota.isEmpty()) {
+        recusa(QStringLiteral("Validação Romaneio"), QStringLiteral("Pedido sem id de monitoramento"),
+               QStringLiteral("Atenção, pedido %1 não possui id de monitoramento informado ")
+                   .arg(formato::texto(semRota.value(0, QStringLiteral("sequencial_pedido")))));
+        return false;
+    }
+    if (resultado && apiParametrizada) {
+        const db::Result pois = m.database().query(QStringLiteral(R"(
+SELECT DISTINCT p.rota_monitoramento_id, p.rota_monitoramento_poi
+  FROM norax_ven.pedido p
+ WHERE p.codigo_empresa = :codigo_empresa
+   AND p.sequencial_romaneio = :sequencial_romaneio
+   AND NULLIF(p.rota_monitoramento_poi, '') IS NOT NULL)"),
+                                                   carga);
+        if (pois.isEmpty())
+            recusa(QStringLiteral("Validação Romaneio"), QStringLiteral("Pedido sem poi de monitoramento"),
+                   QStringLiteral("Atenção, pedido  não possui poi de monitoramento informado "));
+    }
+    return resultado;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -71,29 +135,42 @@ QString ViagemPathfind::statusPathfind(const RespostaRest& resposta) {
                               : QString::fromStdString(status.dump());
 }
 
-void ViagemPathfind::falha(const QString& recurso, const QString& identificador, const QString& envio,
-                           const QString& mensagem, const RespostaRest& resposta) {
+void ViagemPathfind::registraFalha(const MembroRest& membro, const QString& endereco,
+                                   const RespostaRest& resposta) {
     m_.vStatusCode = resposta.respondeu ? int(resposta.status) : semResposta;
-    m_.vRecurso = recurso;
-    m_.vJsonEnvio = envio;
+    m_.vRecurso = membro.nome;
+    m_.vJsonEnvio = QStringLiteral("Apenas url: ") + endereco;
     m_.vJsonRetorno = resposta.retornoLog();
-    m_.vIdentificador = identificador;
-    m_.exibirLog(mensagem + resposta.texto, CorLog::Vermelho);
+    m_.vIdentificador = membro.pendente;
+    m_.exibirLog(membro.prefixoFalha + resposta.texto, CorLog::Vermelho);
+}
+
+void ViagemPathfind::falha(const MembroRest& membro, const QString& endereco, const RespostaRest& resposta) {
+    registraFalha(membro, endereco, resposta);
     Abort();
 }
 
+std::optional<RespostaRest> ViagemPathfind::chamaRota(const MembroRest& membro, const QByteArray& metodo,
+                                                      const QString& ARecurso, double AIdAPI,
+                                                      QString& endereco) {
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
+    if (!recurso)
+        return std::nullopt;
+    endereco = enderecoRota(*recurso);
+    QString corpo;
+    return m_.envia(metodo, endereco, JsonOrdenado::object(), corpo);
+}
+
+bool ViagemPathfind::conclui(const MembroRest& membro, const QString& ARecurso, double AIdAPI,
+                             const RespostaRest& resposta, const QString& envio, int status) {
+    estado_viagem::grava(m_, status);
+    m_.registraSucesso(membro, ARecurso, resposta, envio, m_.numeroRomaneio(), AIdAPI);
+    return true;
+}
+
 bool ViagemPathfind::ConfirmarCarregamento(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("confirmarCarregamento"),
-                            QStringLiteral("Enviando Carregamento dos Pedidos"),
-                            QStringLiteral("Carregamento de Pedidos confirmado"),
-                            QStringLiteral("Confirmação de Careregamento Concluído"),
-                            QStringLiteral("Confirmação de Careregamento Pendente"),
-                            QStringLiteral("Atenção! Falha na Confirmação do Carregamento de Pedidos - "),
-                            true,
-                            true,
-                            true};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::ConfirmarCarregamento;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     const db::Result pois = Q_ValidaRotaMonitoramentoPOI();
@@ -107,98 +184,57 @@ bool ViagemPathfind::ConfirmarCarregamento(const QString& ARecurso, double AIdAP
     const RespostaRest resposta = m_.envia("POST", recurso->recurso, JsonOrdenado::array({carga}), corpo);
     if (!resposta.respondeu || resposta.status != 200)
         return m_.registraFalha(membro, ARecurso, resposta, corpo, m_.numeroRomaneio(), AIdAPI);
-    estado_viagem::grava(m_, 1);
-    m_.registraSucesso(membro, ARecurso, resposta, corpo, m_.numeroRomaneio(), AIdAPI);
-    return true;
+    return conclui(membro, ARecurso, AIdAPI, resposta, corpo, 1);
 }
 
 bool ViagemPathfind::LiberarViagem(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{
-        QStringLiteral("liberarViagem"),
-        QStringLiteral("Enviando Liberação de Viagem"),
-        QStringLiteral("Liberação de Viagem enviada, utilize o botão Resolve para "
-                       "verificar se a Viagem foi Liberada pelo sistema de monitoramento"),
-        QStringLiteral("Liberação de Viagem Concluído"),
-        QStringLiteral("Liberação de Viagem Pendente"),
-        QStringLiteral("Atenção! Falha na Liberação da Viagem - ")};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
-    if (!recurso)
+    const MembroRest& membro = membros::LiberarViagem;
+    QString endereco;
+    const std::optional<RespostaRest> resposta = chamaRota(membro, "POST", ARecurso, AIdAPI, endereco);
+    if (!resposta)
         return false;
-    const QString endereco = enderecoRota(*recurso);
-    QString corpo;
-    const RespostaRest resposta = m_.envia("POST", endereco, JsonOrdenado::object(), corpo);
-    if (!resposta.respondeu || resposta.status != 202)
-        falha(membro.nome, membro.pendente, QStringLiteral("Apenas url: ") + endereco, membro.prefixoFalha,
-              resposta);
-    estado_viagem::grava(m_, 2);
-    m_.registraSucesso(membro, ARecurso, resposta, endereco, m_.numeroRomaneio(), AIdAPI);
-    return true;
+    if (!resposta->respondeu || resposta->status != 202)
+        falha(membro, endereco, *resposta);
+    return conclui(membro, ARecurso, AIdAPI, *resposta, endereco, 2);
 }
 
 bool ViagemPathfind::ConsultarLiberacaoViagem(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("ConsultarLiberacaoViagem"),
-                            QStringLiteral("Consultando Liberação de Viagem"),
-                            QStringLiteral("Processo de Liberação de Viagem Concluído"),
-                            QStringLiteral("Processo de Liberação de Viagem Concluído"),
-                            QStringLiteral("Processo de Liberação de Viagem Pendente"),
-                            QStringLiteral("Atenção! Falha na Liberação da Viagem - ")};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
-    if (!recurso)
+    const MembroRest& membro = membros::ConsultarLiberacaoViagem;
+    QString endereco;
+    const std::optional<RespostaRest> resposta = chamaRota(membro, "GET", ARecurso, AIdAPI, endereco);
+    if (!resposta)
         return false;
-    const QString endereco = enderecoRota(*recurso);
-    QString corpo;
-    const RespostaRest resposta = m_.envia("GET", endereco, JsonOrdenado::object(), corpo);
-    const QString status = statusPathfind(resposta);
+    const QString status = statusPathfind(*resposta);
     // A server error is no news about the release, whatever status it carries.
-    if (status.isEmpty() || resposta.status < 200 || resposta.status > 299)
-        falha(membro.nome, membro.pendente, QStringLiteral("Apenas url: ") + endereco, membro.prefixoFalha,
-              resposta);
+    if (status.isEmpty() || resposta->status < 200 || resposta->status > 299)
+        falha(membro, endereco, *resposta);
     if (status != QStringLiteral("DONE")) {
         m_.exibirLog(QStringLiteral("Processo de Liberação Viagem pendente no Pathfind"), CorLog::Destaque);
         return true;
     }
-    estado_viagem::grava(m_, 3);
-    m_.registraSucesso(membro, ARecurso, resposta, endereco, m_.numeroRomaneio(), AIdAPI);
-    return true;
+    return conclui(membro, ARecurso, AIdAPI, *resposta, endereco, 3);
 }
 
 bool ViagemPathfind::ReverterLiberacaoViagem(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("reverterliberacaoViagem"),
-                            QStringLiteral("Cancelando Liberação de Viagem"),
-                            QStringLiteral("Liberação de Viagem Cancelada"),
-                            QStringLiteral("Processo de Cancelamento da Liberação de Viagem Concluído"),
-                            QStringLiteral("Processo de Cancelamento da Liberação de Viagem Pendente"),
-                            QStringLiteral("Atenção! Falha no Cancelamento da Liberação da Viagem - ")};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
-    if (!recurso)
+    const MembroRest& membro = membros::ReverterLiberacaoViagem;
+    QString endereco;
+    const std::optional<RespostaRest> resposta = chamaRota(membro, "POST", ARecurso, AIdAPI, endereco);
+    if (!resposta)
         return false;
-    const QString endereco = enderecoRota(*recurso);
-    QString corpo;
-    const RespostaRest resposta = m_.envia("POST", endereco, JsonOrdenado::object(), corpo);
-    const QString status = statusPathfind(resposta);
+    const QString status = statusPathfind(*resposta);
     if (status.isEmpty()) {
-        m_.vStatusCode = resposta.respondeu ? int(resposta.status) : semResposta;
-        m_.vRecurso = membro.nome;
-        m_.vJsonEnvio = QStringLiteral("Apenas url: ") + endereco;
-        m_.vJsonRetorno = resposta.retornoLog();
-        m_.vIdentificador = membro.pendente;
-        m_.exibirLog(membro.prefixoFalha + resposta.texto, CorLog::Vermelho);
-        m_.gravarLogIntegracao(ARecurso, 0, membro.pendente, resposta.retornoLog(), m_.vJsonEnvio,
+        registraFalha(membro, endereco, *resposta);
+        m_.gravarLogIntegracao(ARecurso, 0, membro.pendente, resposta->retornoLog(), m_.vJsonEnvio,
                                m_.numeroRomaneio(), m_.vStatusCode, AIdAPI);
         return false;
     }
     // A server error is no news about the revert, whatever status it carries.
-    if (status != QStringLiteral("REVERTED") || resposta.status < 200 || resposta.status > 299) {
-        m_.exibirLog(QStringLiteral("statuscode: %1 error: ").arg(resposta.status) + resposta.texto,
+    if (status != QStringLiteral("REVERTED") || resposta->status < 200 || resposta->status > 299) {
+        m_.exibirLog(QStringLiteral("statuscode: %1 error: ").arg(resposta->status) + resposta->texto,
                      CorLog::Vermelho);
         return true;
     }
-    estado_viagem::grava(m_, 0);
-    m_.registraSucesso(membro, ARecurso, resposta, endereco, m_.numeroRomaneio(), AIdAPI);
-    return true;
+    return conclui(membro, ARecurso, AIdAPI, *resposta, endereco, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

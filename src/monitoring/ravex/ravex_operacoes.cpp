@@ -2,11 +2,9 @@
 
 #include "monitoring/campos_json.h"
 #include "monitoring/ravex/ravex_consultas.h"
+#include "monitoring/valores_corpo.h"
 #include "platform/format_settings.h"
 #include "platform/http_client.h"
-
-#include <QLocale>
-#include <cmath>
 
 namespace {
 
@@ -14,42 +12,34 @@ std::string s(const QString& texto) {
     return texto.toStdString();
 }
 
-// An id an answer gives: a whole number, or nothing.
-std::optional<double> idDaResposta(const QString& texto) {
-    bool ok = false;
-    const double id = texto.trimmed().toDouble(&ok);
-    if (!ok || texto.trimmed().isEmpty())
-        return std::nullopt;
-    return id;
-}
+using valores::idDaResposta;
+using valores::iso8601;
+using valores::ponto;
+using valores::texto;
+
+// The texts of each member: name, progress line, success line, log description, pending
+// identifier, failure prefix, then how its failure reads and ends.
+namespace membros {
+
+// clang-format off
+const MembroRest enviarGrupoReferencia{"enviarGrupoReferencia", "Enviando Tipo de Cliente...", "Tipo de Cliente enviado com sucesso...", "Confirmação de Envio do Grupo de Referência Concluído", "Envio de Grupo de Referência Pendente", "Atenção! Falha no Envio do Grupo de Referência - ", false, true, true};
+const MembroRest ObterEstado{"ObterEstado", "Buscando Estado...", "Estado encontrado com sucesso...", "ObterEstado", "Localiza ObterEstado Pendente", "Atenção! Falha no ObterEstado - ", false, false, false};
+const MembroRest ObterCidade{"obterCidade", "Buscando Cidade...", "Cidade encontrado com sucesso...", "ObterCidade", "Localiza ObterCidade Pendente", "Atenção! Falha no ObterCidade - ", false, false, false};
+const MembroRest enviarPontoReferencia{"enviarPontoReferencia", "Enviando Ponto de Referencia...", "Ponto de Referência enviado com sucesso...", "Envio de Ponto de Referência Concluído", "Envio de Ponto de Referência Pendente", "Atenção! Falha no Envio do Ponto de Referência - ", false, true, true};
+const MembroRest enviarProdutos{"enviarProdutos", "Enviando Produto: ", "Produto: %1 enviado com sucesso!", "Envio de Produto Concluído", "Envio de Produto Pendente", "Atenção! Falha no Envio do Produto - ", false, true, false};
+const MembroRest enviarPedido{"enviarPedido", "Enviando Pedido", {}, "Confirmação de Envio do Pedido Concluído", "Envio de Pedido Pendente", "Atenção! Falha no Envio do Pedido - ", true, true, false};
+const MembroRest enviarItensPedido{"enviarItensPedido", "Enviando Item: ", "Itens do Pedido: %1 enviado com sucesso...", "Confirmação de Envio de Itens do Pedido Concluído", "Envio de Itens do Pedido Pendente", "Atenção! Falha no Envio de Itens do Pedido - ", false, true, false};
+const MembroRest enviarTipoVeiculo{"enviarTipoVeiculo", "Enviando Tipo Veículo...", "Tipo Veículo enviado com sucesso...", "Envio de Tipo Veículo Concluído", "Envio de Tipo Veículo Pendente", "Atenção! Falha no Envio do Tipo Veículo - ", false, true, true};
+const MembroRest localizarTransportadora{"localizarTransportadora", "Localizando Transportadora...", "Atualização Transportadora enviado com sucesso...", {}, "Consulta de Transportadora Pendente", "Atenção! Falha na Consulta da Transportadora - ", false, true, true};
+const MembroRest enviarVeiculoRavex{"enviarVeiculo", "Enviando Veículo", "Veículo enviado com sucesso...", {}, "Envio de Veículo Pendente", "Atenção! Falha no Envio do Veículo - ", false, true, true};
+// clang-format on
+
+} // namespace membros
 
 } // namespace
 
 OperacoesRavex::OperacoesRavex(MonitoramentoViagens& monitoramento)
     : m_(monitoramento), db_(monitoramento.database()) {}
-
-QString OperacoesRavex::texto(const QVariant& valor) {
-    // Numbers as the workstation writes a float: decimal comma, no thousands separator.
-    if (valor.typeId() == QMetaType::Double && !valor.isNull()) {
-        const double numero = valor.toDouble();
-        if (std::floor(numero) == numero && std::abs(numero) < 1e15)
-            return QString::number(qlonglong(numero));
-        QLocale local = formato::locale();
-        local.setNumberOptions(QLocale::OmitGroupSeparator);
-        return local.toString(numero, 'g', 15);
-    }
-    return formato::texto(valor);
-}
-
-QString OperacoesRavex::ponto(const QVariant& valor) {
-    return texto(valor).replace(u',', u'.');
-}
-
-QString OperacoesRavex::iso8601(const QVariant& valor) {
-    if (valor.isNull())
-        return {};
-    return valor.toDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
-}
 
 void OperacoesRavex::openQuerys(const QString& vProcesso) {
     if (m_.layoutIntegracao() != u'X' || vProcesso != QStringLiteral("EnviaPedidoRavex"))
@@ -88,20 +78,22 @@ QVariant OperacoesRavex::item(const char* campo) const {
 }
 
 bool OperacoesRavex::enviaEGrava(const MembroRest& membro, const QString& ARecurso, double AIdAPI,
-                                 const QByteArray& metodo, const QString& endereco, const JsonOrdenado& corpo,
-                                 const QString& chaveId, const std::function<void(double)>& grava,
-                                 const std::function<QString(const QString&)>& chaveLog, bool descricaoEhId) {
+                                 const QString& endereco, const JsonOrdenado& corpo, const DestinoId& destino,
+                                 const std::optional<QString>& chave, bool descricaoEhId) {
     QString corpoTexto;
-    const RespostaRest resposta = m_.envia(metodo, endereco, corpo, corpoTexto);
-    const QString idTexto = getCamposJsonString(resposta.texto, chaveId);
+    const RespostaRest resposta = m_.envia("POST", endereco, corpo, corpoTexto);
+    const QString idTexto = getCamposJsonString(resposta.texto, QStringLiteral("data"));
     const std::optional<double> id = idDaResposta(idTexto);
     if (!MonitoramentoViagens::sucessoRavex(resposta) || !id)
-        return m_.registraFalha(membro, ARecurso, resposta, corpoTexto, chaveLog(QString()), AIdAPI);
-    grava(*id);
+        return m_.registraFalha(membro, ARecurso, resposta, corpoTexto, chave.value_or(QString()), AIdAPI);
+    const QString coluna = QString::fromLatin1(destino.coluna);
+    db_.execute(QStringLiteral("UPDATE %1 SET id_integracao_ravex = :id WHERE %2 = :%2")
+                    .arg(QString::fromLatin1(destino.tabela), coluna),
+                {{QStringLiteral("id"), *id}, {coluna, destino.chave}});
     MembroRest registrado = membro;
     if (descricaoEhId)
         registrado.descricaoLog = idTexto;
-    m_.registraSucesso(registrado, ARecurso, resposta, corpoTexto, chaveLog(idTexto), AIdAPI);
+    m_.registraSucesso(registrado, ARecurso, resposta, corpoTexto, chave.value_or(idTexto), AIdAPI);
     return true;
 }
 
@@ -110,17 +102,8 @@ bool OperacoesRavex::enviaEGrava(const MembroRest& membro, const QString& ARecur
 // ---------------------------------------------------------------------------------------------
 
 bool OperacoesRavex::enviarGrupoReferencia(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("enviarGrupoReferencia"),
-                            QStringLiteral("Enviando Tipo de Cliente..."),
-                            QStringLiteral("Tipo de Cliente enviado com sucesso..."),
-                            QStringLiteral("Confirmação de Envio do Grupo de Referência Concluído"),
-                            QStringLiteral("Envio de Grupo de Referência Pendente"),
-                            QStringLiteral("Atenção! Falha no Envio do Grupo de Referência - "),
-                            false,
-                            true,
-                            true};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::enviarGrupoReferencia;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     // The name is the type of the order's own client.
@@ -134,14 +117,8 @@ bool OperacoesRavex::enviarGrupoReferencia(const QString& ARecurso, double AIdAP
     JsonOrdenado corpo;
     corpo["nome"] = s(texto(descricao));
     const double tipo = m_.vSequencialTipoCliente;
-    return enviaEGrava(
-        membro, ARecurso, AIdAPI, "POST", recurso->recurso, corpo, QStringLiteral("data"),
-        [this, tipo](double id) {
-            db_.execute(QStringLiteral("UPDATE norax_fin.tipo_cliente SET id_integracao_ravex = :id "
-                                       "WHERE sequencial_tipo_cliente = :sequencial_tipo_cliente"),
-                        {{QStringLiteral("id"), id}, {QStringLiteral("sequencial_tipo_cliente"), tipo}});
-        },
-        [idAnterior](const QString&) { return idAnterior; });
+    return enviaEGrava(membro, ARecurso, AIdAPI, recurso->recurso, corpo,
+                       {"norax_fin.tipo_cliente", "sequencial_tipo_cliente", tipo}, idAnterior);
 }
 
 bool OperacoesRavex::obtemLocal(const MembroRest& membro, const QString& ARecurso, double AIdAPI,
@@ -150,10 +127,8 @@ bool OperacoesRavex::obtemLocal(const MembroRest& membro, const QString& ARecurs
     QString corpoTexto;
     const RespostaRest resposta = m_.envia("GET", endereco, JsonOrdenado::object(), corpoTexto);
     const QString chave = texto(QVariant(m_.vSequencialPedido));
-    if (!resposta.respondeu) {
-        m_.vErro = true;
-        return m_.registraFalha(membro, ARecurso, resposta, corpoTexto, chave, AIdAPI);
-    }
+    if (m_.falhaSemResposta(membro, ARecurso, resposta, corpoTexto, chave, AIdAPI))
+        return false;
     const std::optional<double> id = idDaResposta(getCamposJsonString(resposta.texto, QStringLiteral("id")));
     if (!MonitoramentoViagens::sucessoRavex(resposta) || !id) {
         // The order goes on without the id.
@@ -182,17 +157,8 @@ bool OperacoesRavex::obtemLocal(const MembroRest& membro, const QString& ARecurs
 bool OperacoesRavex::ObterEstado(const QString& ARecurso, double AIdAPI) {
     if (m_.vErro)
         return false;
-    const MembroRest membro{QStringLiteral("ObterEstado"),
-                            QStringLiteral("Buscando Estado..."),
-                            QStringLiteral("Estado encontrado com sucesso..."),
-                            QStringLiteral("ObterEstado"),
-                            QStringLiteral("Localiza ObterEstado Pendente"),
-                            QStringLiteral("Atenção! Falha no ObterEstado - "),
-                            false,
-                            false,
-                            false};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::ObterEstado;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     const QString endereco = MonitoramentoViagens::completaEndereco(
@@ -205,17 +171,8 @@ bool OperacoesRavex::ObterEstado(const QString& ARecurso, double AIdAPI) {
 bool OperacoesRavex::ObterCidade(const QString& ARecurso, double AIdAPI) {
     if (m_.vErro)
         return false;
-    const MembroRest membro{QStringLiteral("obterCidade"),
-                            QStringLiteral("Buscando Cidade..."),
-                            QStringLiteral("Cidade encontrado com sucesso..."),
-                            QStringLiteral("ObterCidade"),
-                            QStringLiteral("Localiza ObterCidade Pendente"),
-                            QStringLiteral("Atenção! Falha no ObterCidade - "),
-                            false,
-                            false,
-                            false};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::ObterCidade;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     const QString endereco = MonitoramentoViagens::completaEndereco(
@@ -226,17 +183,8 @@ bool OperacoesRavex::ObterCidade(const QString& ARecurso, double AIdAPI) {
 }
 
 bool OperacoesRavex::enviarPontoReferencia(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("enviarPontoReferencia"),
-                            QStringLiteral("Enviando Ponto de Referencia..."),
-                            QStringLiteral("Ponto de Referência enviado com sucesso..."),
-                            QStringLiteral("Envio de Ponto de Referência Concluído"),
-                            QStringLiteral("Envio de Ponto de Referência Pendente"),
-                            QStringLiteral("Atenção! Falha no Envio do Ponto de Referência - "),
-                            false,
-                            true,
-                            true};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::enviarPontoReferencia;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     JsonOrdenado corpo;
@@ -257,29 +205,16 @@ bool OperacoesRavex::enviarPontoReferencia(const QString& ARecurso, double AIdAP
     corpo["grupoReferenciaId"] = s(texto(pedido("grupoReferenciaId")));
     corpo["cidadeId"] = s(texto(pedido("id_cidade_Ravex")));
     const double cliente = m_.vCodigoCliente;
-    return enviaEGrava(
-        membro, ARecurso, AIdAPI, "POST", recurso->recurso, corpo, QStringLiteral("data"),
-        [this, cliente](double id) {
-            db_.execute(QStringLiteral("UPDATE norax_fin.cliente SET id_integracao_ravex = :id "
-                                       "WHERE codigo_cliente = :codigo_cliente"),
-                        {{QStringLiteral("id"), id}, {QStringLiteral("codigo_cliente"), cliente}});
-        },
-        [](const QString& id) { return id; });
+    return enviaEGrava(membro, ARecurso, AIdAPI, recurso->recurso, corpo,
+                       {"norax_fin.cliente", "codigo_cliente", cliente}, std::nullopt);
 }
 
 bool OperacoesRavex::enviarProdutos(const QString& ARecurso, double AIdAPI) {
     const QString produto = texto(item("codigo_produto"));
-    const MembroRest membro{QStringLiteral("enviarProdutos"),
-                            QStringLiteral("Enviando Produto: ") + produto,
-                            QStringLiteral("Produto: ") + produto + QStringLiteral(" enviado com sucesso!"),
-                            QStringLiteral("Envio de Produto Concluído"),
-                            QStringLiteral("Envio de Produto Pendente"),
-                            QStringLiteral("Atenção! Falha no Envio do Produto - "),
-                            false,
-                            true,
-                            false};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    MembroRest membro = membros::enviarProdutos;
+    membro.progresso += produto;
+    membro.sucesso = membro.sucesso.arg(produto);
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     JsonOrdenado corpo;
@@ -289,28 +224,13 @@ bool OperacoesRavex::enviarProdutos(const QString& ARecurso, double AIdAPI) {
     corpo["pesoLiquido"] = s(texto(item("peso_liquido")));
     corpo["pesoBruto"] = s(texto(item("peso_bruto")));
     const double sequencial = m_.vSequencialProduto;
-    return enviaEGrava(
-        membro, ARecurso, AIdAPI, "POST", recurso->recurso, corpo, QStringLiteral("data"),
-        [this, sequencial](double id) {
-            db_.execute(QStringLiteral("UPDATE norax_ven.produto SET id_integracao_ravex = :id "
-                                       "WHERE sequencial_produto = :sequencial_produto"),
-                        {{QStringLiteral("id"), id}, {QStringLiteral("sequencial_produto"), sequencial}});
-        },
-        [produto](const QString&) { return produto; });
+    return enviaEGrava(membro, ARecurso, AIdAPI, recurso->recurso, corpo,
+                       {"norax_ven.produto", "sequencial_produto", sequencial}, produto);
 }
 
 bool OperacoesRavex::enviarPedido(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("enviarPedido"),
-                            QStringLiteral("Enviando Pedido"),
-                            QString(),
-                            QStringLiteral("Confirmação de Envio do Pedido Concluído"),
-                            QStringLiteral("Envio de Pedido Pendente"),
-                            QStringLiteral("Atenção! Falha no Envio do Pedido - "),
-                            true,
-                            true,
-                            false};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::enviarPedido;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     Q_Peso = ravex::Q_Peso(db_, m_.vCodigoEmpresa, m_.vSequencialPedido);
@@ -326,30 +246,16 @@ bool OperacoesRavex::enviarPedido(const QString& ARecurso, double AIdAPI) {
     corpo["unidadeId"] = s(texto(m_.parametro(QStringLiteral("id_empresa_ravex"))));
     corpo["pontoReferenciaId"] = s(texto(pedido("pontoReferenciaId")));
     const double sequencial = m_.vSequencialPedido;
-    return enviaEGrava(
-        membro, ARecurso, AIdAPI, "POST", recurso->recurso, corpo, QStringLiteral("data"),
-        [this, sequencial](double id) {
-            db_.execute(QStringLiteral("UPDATE norax_ven.pedido SET id_integracao_ravex = :id "
-                                       "WHERE sequencial_pedido = :sequencial_pedido"),
-                        {{QStringLiteral("id"), id}, {QStringLiteral("sequencial_pedido"), sequencial}});
-        },
-        [](const QString& id) { return id; });
+    return enviaEGrava(membro, ARecurso, AIdAPI, recurso->recurso, corpo,
+                       {"norax_ven.pedido", "sequencial_pedido", sequencial}, std::nullopt);
 }
 
 bool OperacoesRavex::enviarItensPedido(const QString& ARecurso, double AIdAPI) {
     const QString numero = texto(QVariant(m_.vSequencialItemPedido));
-    const MembroRest membro{QStringLiteral("enviarItensPedido"),
-                            QStringLiteral("Enviando Item: ") + numero,
-                            QStringLiteral("Itens do Pedido: ") + numero +
-                                QStringLiteral(" enviado com sucesso..."),
-                            QStringLiteral("Confirmação de Envio de Itens do Pedido Concluído"),
-                            QStringLiteral("Envio de Itens do Pedido Pendente"),
-                            QStringLiteral("Atenção! Falha no Envio de Itens do Pedido - "),
-                            false,
-                            true,
-                            false};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    MembroRest membro = membros::enviarItensPedido;
+    membro.progresso += numero;
+    membro.sucesso = membro.sucesso.arg(numero);
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     JsonOrdenado corpo;
@@ -359,14 +265,8 @@ bool OperacoesRavex::enviarItensPedido(const QString& ARecurso, double AIdAPI) {
     const QString endereco = MonitoramentoViagens::completaEndereco(
         recurso->recurso, {{QStringLiteral(":id_pedido"), texto(item("ped_integracao_ravex"))}});
     const double sequencial = m_.vSequencialItemPedido;
-    return enviaEGrava(
-        membro, ARecurso, AIdAPI, "POST", endereco, corpo, QStringLiteral("data"),
-        [this, sequencial](double id) {
-            db_.execute(QStringLiteral("UPDATE norax_ven.item_pedido SET id_integracao_ravex = :id "
-                                       "WHERE sequencial_item_pedido = :sequencial_item_pedido"),
-                        {{QStringLiteral("id"), id}, {QStringLiteral("sequencial_item_pedido"), sequencial}});
-        },
-        [numero](const QString&) { return numero; });
+    return enviaEGrava(membro, ARecurso, AIdAPI, endereco, corpo,
+                       {"norax_ven.item_pedido", "sequencial_item_pedido", sequencial}, numero);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -374,17 +274,8 @@ bool OperacoesRavex::enviarItensPedido(const QString& ARecurso, double AIdAPI) {
 // ---------------------------------------------------------------------------------------------
 
 bool OperacoesRavex::enviarTipoVeiculo(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("enviarTipoVeiculo"),
-                            QStringLiteral("Enviando Tipo Veículo..."),
-                            QStringLiteral("Tipo Veículo enviado com sucesso..."),
-                            QStringLiteral("Envio de Tipo Veículo Concluído"),
-                            QStringLiteral("Envio de Tipo Veículo Pendente"),
-                            QStringLiteral("Atenção! Falha no Envio do Tipo Veículo - "),
-                            false,
-                            true,
-                            true};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::enviarTipoVeiculo;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     auto campo = [this](const char* nome) { return Q_TipoVeiculo.value(0, QString::fromLatin1(nome)); };
@@ -396,28 +287,13 @@ bool OperacoesRavex::enviarTipoVeiculo(const QString& ARecurso, double AIdAPI) {
     corpo["descricao"] = "";
     corpo["ehCavalo"] = false;
     const QVariant tipo = campo("codigo_tipo");
-    return enviaEGrava(
-        membro, ARecurso, AIdAPI, "POST", recurso->recurso, corpo, QStringLiteral("data"),
-        [this, tipo](double id) {
-            db_.execute(QStringLiteral("UPDATE norax_fro.tipo_frota SET id_integracao_ravex = :id "
-                                       "WHERE codigo_tipo = :codigo_tipo"),
-                        {{QStringLiteral("id"), id}, {QStringLiteral("codigo_tipo"), tipo}});
-        },
-        [tipo](const QString&) { return texto(tipo); });
+    return enviaEGrava(membro, ARecurso, AIdAPI, recurso->recurso, corpo,
+                       {"norax_fro.tipo_frota", "codigo_tipo", tipo}, texto(tipo));
 }
 
 bool OperacoesRavex::localizarTransportadora(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("localizarTransportadora"),
-                            QStringLiteral("Localizando Transportadora..."),
-                            QStringLiteral("Atualização Transportadora enviado com sucesso..."),
-                            QString(), // the returned id
-                            QStringLiteral("Consulta de Transportadora Pendente"),
-                            QStringLiteral("Atenção! Falha na Consulta da Transportadora - "),
-                            false,
-                            true,
-                            true};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::localizarTransportadora;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     const QVariant proprietario = Q_Veiculo.value(0, QStringLiteral("codigo_proprietario"));
@@ -451,17 +327,8 @@ bool OperacoesRavex::localizarTransportadora(const QString& ARecurso, double AId
 }
 
 bool OperacoesRavex::enviarVeiculoRavex(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("enviarVeiculo"),
-                            QStringLiteral("Enviando Veículo"),
-                            QStringLiteral("Veículo enviado com sucesso..."),
-                            QString(), // the returned id
-                            QStringLiteral("Envio de Veículo Pendente"),
-                            QStringLiteral("Atenção! Falha no Envio do Veículo - "),
-                            false,
-                            true,
-                            true};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::enviarVeiculoRavex;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     auto campo = [this](const char* nome) { return Q_Veiculo.value(0, QString::fromLatin1(nome)); };
@@ -477,12 +344,7 @@ bool OperacoesRavex::enviarVeiculoRavex(const QString& ARecurso, double AIdAPI) 
     corpo["spot"] = false;
     corpo["estrangeiro"] = false;
     const QVariant equipamento = campo("codigo_equipamento");
-    return enviaEGrava(
-        membro, ARecurso, AIdAPI, "POST", recurso->recurso, corpo, QStringLiteral("data"),
-        [this, equipamento](double id) {
-            db_.execute(QStringLiteral("UPDATE norax_fro.equipamento SET id_integracao_ravex = :id "
-                                       "WHERE codigo_equipamento = :codigo_equipamento"),
-                        {{QStringLiteral("id"), id}, {QStringLiteral("codigo_equipamento"), equipamento}});
-        },
-        [equipamento](const QString&) { return texto(equipamento); }, true);
+    return enviaEGrava(membro, ARecurso, AIdAPI, recurso->recurso, corpo,
+                       {"norax_fro.equipamento", "codigo_equipamento", equipamento}, texto(equipamento),
+                       true);
 }
