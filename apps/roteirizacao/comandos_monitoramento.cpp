@@ -3,6 +3,7 @@
 
 #include "export/exportacao_remessa.h"
 #include "host/clausula_in.h"
+#include "monitoring/escolha_servico.h"
 #include "monitoring/monitoramento_viagens.h"
 #include "platform/user_interaction.h"
 
@@ -46,7 +47,7 @@ int enviaPedidosRavexTerminal(db::Database& database, double empresa, const db::
         return 1;
     }
     LogTerminal log;
-    MonitoramentoViagens monitoramento(database, log);
+    MonitoramentoViagens monitoramento(database, log, servicoMonitoramento);
     monitoramento.vCodigoEmpresa = int(empresa);
     monitoramento.FormShow();
     monitoramento.btnEnviaPedidosClick();
@@ -55,7 +56,7 @@ int enviaPedidosRavexTerminal(db::Database& database, double empresa, const db::
 
 int enviaVeiculosRavexTerminal(db::Database& database, double empresa, const QList<double>& veiculos) {
     LogTerminal log;
-    MonitoramentoViagens monitoramento(database, log);
+    MonitoramentoViagens monitoramento(database, log, servicoMonitoramento);
     monitoramento.vCodigoEmpresa = int(empresa);
     monitoramento.FormShow();
     for (double codigo : veiculos)

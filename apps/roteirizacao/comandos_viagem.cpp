@@ -1,6 +1,7 @@
 #include "comandos_viagem.h"
 #include "log_terminal.h"
 
+#include "monitoring/escolha_servico.h"
 #include "monitoring/monitoramento_viagens.h"
 #include "platform/format_settings.h"
 
@@ -47,7 +48,7 @@ QString validaComandoViagem(const QStringList& posicionais, const QString& roman
 
 int executaComandoViagem(db::Database& database, double empresa, const QString& acao, double numero) {
     LogTerminal log;
-    MonitoramentoViagens monitoramento(database, log);
+    MonitoramentoViagens monitoramento(database, log, servicoMonitoramento);
     monitoramento.vCodigoEmpresa = int(empresa);
     if (acao == QStringLiteral("cancelar-rotas"))
         monitoramento.vidRetornoRoteirizador = numero;
@@ -67,7 +68,7 @@ int executaComandoViagem(db::Database& database, double empresa, const QString& 
 
 int processaRetornoRavexTerminal(db::Database& database, double empresa) {
     LogTerminal log;
-    MonitoramentoViagens monitoramento(database, log);
+    MonitoramentoViagens monitoramento(database, log, servicoMonitoramento);
     monitoramento.vCodigoEmpresa = int(empresa);
     monitoramento.FormShow();
     monitoramento.btnProcessaRetornoClick();

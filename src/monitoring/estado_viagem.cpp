@@ -21,8 +21,8 @@ void grava(MonitoramentoViagens& m, int status) {
         {{QStringLiteral("status"), status}, {QStringLiteral("sequencial_romaneio"), m.vSequencialRomaneio}});
 }
 
-bool trava(MonitoramentoViagens& m, std::optional<TravaSessao>& trava) {
-    trava.emplace(m.database(), TravaSessao::ViagemMonitoramento, m.vSequencialRomaneio);
+bool trava(MonitoramentoViagens& m, std::optional<TravaSessao>& trava, TravaSessao::Tipo tipo) {
+    trava.emplace(m.database(), tipo, m.vSequencialRomaneio);
     if (trava->obtida())
         return true;
     m.vErro = true;

@@ -2,6 +2,7 @@
 
 #include "host/event_guard.h"
 #include "monitoring/dados_romaneio.h"
+#include "monitoring/escolha_servico.h"
 #include "platform/format_settings.h"
 #include "platform/user_interaction.h"
 
@@ -34,7 +35,8 @@ QLabel* rotulo(QWidget* pai, const QString& nome) {
 } // namespace
 
 TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(db::Database& database, QWidget* parent)
-    : TF_Single_Form5(parent), monitoramento_(std::make_unique<MonitoramentoViagens>(database, *this)) {
+    : TF_Single_Form5(parent),
+      monitoramento_(std::make_unique<MonitoramentoViagens>(database, *this, servicoMonitoramento)) {
     setObjectName(QStringLiteral("F_IntegracaoMonitoramentoViagens"));
     setWindowTitle(QStringLiteral("Integração Monitoramento de Viagens"));
     setWindowFlag(Qt::Window);

@@ -2,8 +2,6 @@
 
 #include "host/database_helpers.h"
 #include "monitoring/campos_json.h"
-#include "monitoring/operacoes_console.h"
-#include "monitoring/ravex_rotas.h"
 #include "monitoring/servico_monitoramento.h"
 #include "platform/format_settings.h"
 #include "platform/http_client.h"
@@ -49,17 +47,17 @@ QString palavraDoTipo(int tipo) {
 
 } // namespace
 
-MonitoramentoViagens::MonitoramentoViagens(db::Database& database, LogMonitoramento& log)
-    : database_(database), log_(log) {}
+MonitoramentoViagens::MonitoramentoViagens(db::Database& database, LogMonitoramento& log,
+                                           EscolhaServico servicos)
+    : database_(database), log_(log), servicos_(std::move(servicos)) {}
 
 MonitoramentoViagens::~MonitoramentoViagens() = default;
 
 void MonitoramentoViagens::FormShow() {
     parametros_ = Q_ParametrosMonitoramento(database_, vCodigoEmpresa);
     const QChar letra = layoutIntegracao();
-    vIdApi = letra == u'P' || letra == u'T' || letra == u'X'
-                 ? parametro(servicoMonitoramento(letra).colunaIdApi()).toInt()
-                 : 0;
+    const ServicoMonitoramento& servico = servicos_(letra);
+    vIdApi = servico.letra() == letra ? parametro(servico.colunaIdApi()).toInt() : 0;
 }
 
 QVariant MonitoramentoViagens::parametro(const QString& coluna) const {
@@ -125,7 +123,10 @@ void MonitoramentoViagens::gravarLogIntegracao(const QString& recurso, int tipo,
         return;
     lembraSegredos(linha);
     const QString resposta = semSegredos(retorno);
-    const QString mensagem = layoutIntegracao() == u'T' ? vMsgRetorno : resposta.left(2000);
+    const ServicoMonitoramento& servico = servicos_(layoutIntegracao());
+    const bool mensagemDosMembros =
+        servico.letra() == layoutIntegracao() && servico.mensagemRetornoDosMembros();
+    const QString mensagem = mensagemDosMembros ? vMsgRetorno : resposta.left(2000);
     const QDateTime agora = relogio::agora();
     const QDateTime momento(agora.date(),
                             QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
@@ -162,6 +163,16 @@ VALUES (:id_integracao_log, :id_integracao_recurso, :timestamp_log, :identificad
 // Parameter check
 // ---------------------------------------------------------------------------------------------
 
+void MonitoramentoViagens::recusaAcao(const QString& titulo, const QString& identificador,
+                                      const QString& mensagem) {
+    vStatusCode = semResposta;
+    vRecurso = titulo;
+    vJsonEnvio.clear();
+    vIdentificador = identificador;
+    exibirLog(mensagem, CorLog::Vermelho);
+    vErro = true;
+}
+
 bool MonitoramentoViagens::ValidaParametrizacao(QChar AIntegracao, double) {
     const db::Result statusRomaneio = database_.query(
         QStringLiteral(
@@ -172,91 +183,14 @@ bool MonitoramentoViagens::ValidaParametrizacao(QChar AIntegracao, double) {
     const int status = statusRomaneio.isEmpty()
                            ? 0
                            : statusRomaneio.value(0, QStringLiteral("status_monitoramento")).toInt();
-    bool resultado = true;
-    auto recusa = [&](const QString& titulo, const QString& identificador, const QString& mensagem) {
-        vStatusCode = semResposta;
-        vRecurso = titulo;
-        vJsonEnvio.clear();
-        vIdentificador = identificador;
-        exibirLog(mensagem, CorLog::Vermelho);
-        vErro = true;
-        resultado = false;
-    };
-    const QString romaneio = numeroRomaneio();
-    const QString acao = actionButton;
-    const bool P = AIntegracao == u'P', T = AIntegracao == u'T', X = AIntegracao == u'X';
-    const QString apiNaoEncontrada = QStringLiteral("API não encontrada");
-    const QString tituloPathfind = QStringLiteral("Validação Romaneio Pathfind");
-    const QString tituloTrafegus = QStringLiteral("Validação Romaneio Trafegus");
-
-    if (P) {
-        if (parametro(QStringLiteral("id_api_carga_pathfind")).isNull())
-            recusa(tituloParametrizacao, apiNaoEncontrada, apiNaoParametrizada);
-        else if (status != 3 && acao == QStringLiteral("Cancela"))
-            recusa(QStringLiteral("Validação Romaneio "), QStringLiteral("Viagem não liberada"),
-                   QStringLiteral("Atenção viagem não liberada!"));
-    }
-    if (X && parametro(QStringLiteral("id_api_ravex")).isNull())
-        recusa(tituloParametrizacao, apiNaoEncontrada, apiNaoParametrizada);
-    if (T) {
-        if (parametro(QStringLiteral("id_api_carga_trafegus")).isNull())
-            recusa(tituloParametrizacao, apiNaoEncontrada, apiNaoParametrizada);
-        else if (parametro(QStringLiteral("codigo_pgr_padrao")).isNull())
-            recusa(tituloParametrizacao, QStringLiteral("Código PGR Padrão não encontrada"),
-                   QStringLiteral(
-                       "Atenção, Código PGR Padrão para comunicação com sistema de monitoramento não "
-                       "parametrizada. Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento"));
-        if (status == 1 && acao == QStringLiteral("Envia"))
-            recusa(tituloTrafegus, romaneio,
-                   QStringLiteral("Atenção Viagem Agendada, utilize a opção resolve!"));
-        if (status == 3 && acao == QStringLiteral("Cancela"))
-            recusa(tituloTrafegus, romaneio, QStringLiteral("Atenção, Viagem Cancelada"));
-    }
-    if ((P || T) && status == 0 && acao == QStringLiteral("Resolve"))
-        recusa(P ? tituloPathfind : tituloTrafegus, romaneio,
-               QStringLiteral("Atenção, viagem não enviada, utilize o botão Envia"));
-    const bool enviaOuResolve = acao == QStringLiteral("Envia") || acao == QStringLiteral("Resolve");
-    if (P && status == 3 && enviaOuResolve)
-        recusa(tituloPathfind, romaneio, QStringLiteral("Viagem Liberada"));
-    if (T && status == 3 && enviaOuResolve)
-        recusa(tituloTrafegus, romaneio, QStringLiteral("Atenção Viagem Cancelada"));
-    if (P && status == 2 && acao == QStringLiteral("Envia"))
-        recusa(tituloPathfind, romaneio, QStringLiteral("Viagem em Liberação, utilize a opção Resolve"));
-    if (T && status == 2 && acao == QStringLiteral("Envia"))
-        recusa(tituloTrafegus, romaneio, QStringLiteral("Atenção Viagem Enviada!"));
-
-    if (P) {
-        const db::Params carga{{QStringLiteral("codigo_empresa"), vCodigoEmpresa},
-                               {QStringLiteral("sequencial_romaneio"), vSequencialRomaneio}};
-        const db::Result semRota = database_.query(QStringLiteral(R"(
-SELECT p.sequencial_pedido
-  FROM norax_ven.pedido p
- WHERE p.codigo_empresa = :codigo_empresa
-   AND p.sequencial_romaneio = :sequencial_romaneio
-   AND NULLIF(p.rota_monitoramento_id, '') IS NULL
- ORDER BY p.sequencial_pedido)"),
-                                                   carga);
-        if (!semRota.isEmpty()) {
-            recusa(QStringLiteral("Validação Romaneio"), QStringLiteral("Pedido sem id de monitoramento"),
-                   QStringLiteral("Atenção, pedido %1 não possui id de monitoramento informado ")
-                       .arg(formato::texto(semRota.value(0, QStringLiteral("sequencial_pedido")))));
-            return false;
-        }
-        if (resultado) {
-            const db::Result pois = database_.query(QStringLiteral(R"(
-SELECT DISTINCT p.rota_monitoramento_id, p.rota_monitoramento_poi
-  FROM norax_ven.pedido p
- WHERE p.codigo_empresa = :codigo_empresa
-   AND p.sequencial_romaneio = :sequencial_romaneio
-   AND NULLIF(p.rota_monitoramento_poi, '') IS NOT NULL)"),
-                                                    carga);
-            if (pois.isEmpty())
-                recusa(QStringLiteral("Validação Romaneio"),
-                       QStringLiteral("Pedido sem poi de monitoramento"),
-                       QStringLiteral("Atenção, pedido  não possui poi de monitoramento informado "));
-        }
-    }
-    return resultado;
+    const ServicoMonitoramento& servico = servicos_(AIntegracao);
+    // A letter no service answers to has nothing to check.
+    if (servico.letra() != AIntegracao)
+        return true;
+    const bool apiParametrizada = !parametro(servico.colunaIdApi()).isNull();
+    if (!apiParametrizada)
+        recusaAcao(tituloParametrizacao, QStringLiteral("API não encontrada"), apiNaoParametrizada);
+    return servico.ValidaRomaneio(*this, status, apiParametrizada) && apiParametrizada;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -264,22 +198,15 @@ SELECT DISTINCT p.rota_monitoramento_id, p.rota_monitoramento_poi
 // ---------------------------------------------------------------------------------------------
 
 bool MonitoramentoViagens::Autenticacao(const QString& ARecurso, double AIdAPI) {
-    const ServicoMonitoramento& servico = servicoMonitoramento(layoutIntegracao());
+    const ServicoMonitoramento& servico = servicos_(layoutIntegracao());
     const RecursoIntegracao login = Q_ParametrosIntegracao(database_, ARecurso, AIdAPI);
     ultimoRecurso_ = login.encontrado ? login.nomeRecurso : ARecurso;
     lembraSegredos(login);
-    auto pendente = [&](const QString& identificador, const QString& mensagem) {
-        vStatusCode = semResposta;
-        vRecurso = QStringLiteral("Authenticate");
-        vJsonEnvio.clear();
-        vIdentificador = identificador;
-        exibirLog(mensagem, CorLog::Vermelho);
-        vErro = true;
-    };
     if (login.usuario.isEmpty() || login.senha.isEmpty())
-        pendente(QStringLiteral("Autenticação Pendente"), loginNaoParametrizado);
+        recusaAcao(recursoLogin, QStringLiteral("Autenticação Pendente"), loginNaoParametrizado);
     else if (login.nomeRecurso != ARecurso.toUpper())
-        pendente(QStringLiteral("Recurso Pendente"), recursoNaoParametrizado(ARecurso, AIdAPI));
+        recusaAcao(recursoLogin, QStringLiteral("Recurso Pendente"),
+                   recursoNaoParametrizado(ARecurso, AIdAPI));
     if (vErro)
         Abort();
 
@@ -393,6 +320,13 @@ std::optional<RecursoIntegracao> MonitoramentoViagens::abreRecurso(const MembroR
     return std::nullopt;
 }
 
+std::optional<RecursoIntegracao> MonitoramentoViagens::iniciaMembro(const MembroRest& membro,
+                                                                    const QString& ARecurso, double AIdAPI) {
+    if (!membro.progresso.isEmpty())
+        exibirLog(membro.progresso, CorLog::Preto);
+    return abreRecurso(membro, ARecurso, AIdAPI);
+}
+
 QString MonitoramentoViagens::completaEndereco(QString recurso,
                                                const QList<QPair<QString, QString>>& valores) {
     // Longer placeholders first, so ":id_pedido" never eats into ":id_pedido_item".
@@ -460,6 +394,16 @@ void MonitoramentoViagens::gravarLogFalha(const QString& recurso, int tipo, cons
                         status >= 200 && status <= 299 ? semResposta : status, AIdAPI);
 }
 
+bool MonitoramentoViagens::falhaSemResposta(const MembroRest& membro, const QString& ARecurso,
+                                            const RespostaRest& resposta, const QString& corpo,
+                                            const QString& chave, double AIdAPI) {
+    if (resposta.respondeu)
+        return false;
+    vErro = true;
+    registraFalha(membro, ARecurso, resposta, corpo, chave, AIdAPI);
+    return true;
+}
+
 bool MonitoramentoViagens::registraFalha(const MembroRest& membro, const QString& ARecurso,
                                          const RespostaRest& resposta, const QString& corpo,
                                          const QString& chave, double AIdAPI) {
@@ -475,8 +419,7 @@ bool MonitoramentoViagens::registraFalha(const MembroRest& membro, const QString
     if (membro.falhaAborta)
         Abort(); // the action's handler writes the log row
     // Every exchange leaves its row, the failed ones marked for attention.
-    gravarLogFalha(ARecurso, 0, membro.pendente, resposta.retornoLog(), corpo, chave, vStatusCode,
-                   AIdAPI);
+    gravarLogFalha(ARecurso, 0, membro.pendente, resposta.retornoLog(), corpo, chave, vStatusCode, AIdAPI);
     return false;
 }
 
@@ -533,26 +476,26 @@ void MonitoramentoViagens::executaAcao(const QString& acao,
 
 void MonitoramentoViagens::btnEnviaPedidosClick() {
     executaAcao(QStringLiteral("Envia Pedido"),
-                [this](QChar letra, double idApi) { OperacaoEnviaPedido(*this, letra, idApi); });
+                [this](QChar letra, double idApi) { servicos_(letra).OperacaoEnviaPedido(*this, idApi); });
 }
 
 void MonitoramentoViagens::btnEnviaCargaClick(double codigoEquipamento) {
     vCodigoEquipamento = codigoEquipamento;
     executaAcao(QStringLiteral("Envia Carga"),
-                [this](QChar letra, double idApi) { OperacaoEnviaCarga(*this, letra, idApi); });
+                [this](QChar letra, double idApi) { servicos_(letra).OperacaoEnviaCarga(*this, idApi); });
 }
 
 void MonitoramentoViagens::btn_EnviaClick() {
     executaAcao(QStringLiteral("Envia"), [this](QChar letra, double idApi) {
         if (ValidaParametrizacao(letra, idApi) && Autenticacao(QStringLiteral("Authenticate"), idApi))
-            servicoMonitoramento(letra).OperacaoEnvia(*this, idApi);
+            servicos_(letra).OperacaoEnvia(*this, idApi);
     });
 }
 
 void MonitoramentoViagens::btnCorrigeClick() {
     executaAcao(QStringLiteral("Resolve"), [this](QChar letra, double idApi) {
         if (ValidaParametrizacao(letra, idApi) && Autenticacao(QStringLiteral("Authenticate"), idApi))
-            servicoMonitoramento(letra).OperacaoResolve(*this, idApi);
+            servicos_(letra).OperacaoResolve(*this, idApi);
     });
 }
 
@@ -561,18 +504,21 @@ void MonitoramentoViagens::btnCancelaClick() {
         return;
     executaAcao(QStringLiteral("Cancela"), [this](QChar letra, double idApi) {
         if (ValidaParametrizacao(letra, idApi) && Autenticacao(QStringLiteral("Authenticate"), idApi))
-            servicoMonitoramento(letra).OperacaoCancela(*this, idApi);
+            servicos_(letra).OperacaoCancela(*this, idApi);
     });
 }
 
 void MonitoramentoViagens::btnProcessaRetornoClick() {
-    executaAcao(QStringLiteral("Processa Retorno"),
-                [this](QChar letra, double idApi) { OperacaoRoteirizadorRetorno(*this, letra, idApi); });
+    executaAcao(QStringLiteral("Processa Retorno"), [this](QChar letra, double idApi) {
+        vPedidosRecusados.clear();
+        vRomaneiosCriados.clear();
+        servicos_(letra).OperacaoRoteirizadorRetorno(*this, idApi);
+    });
 }
 
 void MonitoramentoViagens::btnCancelaRotaClick() {
     executaAcao(QStringLiteral("Cancela Rota"), [this](QChar letra, double idApi) {
         if (ValidaParametrizacao(letra, idApi) && Autenticacao(QStringLiteral("Authenticate"), idApi))
-            servicoMonitoramento(letra).OperacaoRoteirizadorCancelaRotas(*this, idApi);
+            servicos_(letra).OperacaoRoteirizadorCancelaRotas(*this, idApi);
     });
 }

@@ -43,12 +43,18 @@ struct PedidoRecusado {
     QString motivo;
 };
 
+class ServicoMonitoramento;
+
+// The service that answers for a letter of LAYOUT_INTEGRACAO; whoever opens the monitoring picks it.
+using EscolhaServico = std::function<const ServicoMonitoramento&(QChar letra)>;
+
 // The headless logic of the trip-monitoring window: its state fields, the parameter check,
-// authentication, the request frame, the integration log and the console's actions. The window
-// (TF_IntegracaoMonitoramentoViagens) shows its log; the command line and the tests drive it alone.
+// authentication, the request frame, the integration log and the button handlers, which reach the
+// company's service through its interface. The window (TF_IntegracaoMonitoramentoViagens) shows its
+// log; the command line and the tests drive it alone.
 class MonitoramentoViagens {
 public:
-    MonitoramentoViagens(db::Database& database, LogMonitoramento& log);
+    MonitoramentoViagens(db::Database& database, LogMonitoramento& log, EscolhaServico servicos);
     ~MonitoramentoViagens();
 
     db::Database& database() { return database_; }
@@ -108,7 +114,11 @@ public:
 
     // --- the shared pieces every service's members use ---
     double Sequence(const QString& ANome_Sequence);
+    // The company's API for the service of AIntegracao, then the service's own checks of the load.
     bool ValidaParametrizacao(QChar AIntegracao, double AIdAPI);
+    // An action refused before any call (parameters, login, the load's state): the fields its log row
+    // takes, the red line and vErro.
+    void recusaAcao(const QString& titulo, const QString& identificador, const QString& mensagem);
     bool Autenticacao(const QString& ARecurso, double AIdAPI);
     static void verificarStatusResposta(int status);
     void exibirLog(const QString& texto, CorLog cor);
@@ -125,6 +135,9 @@ public:
     // fails as it says (silent abort, or vErro and nothing).
     std::optional<RecursoIntegracao> abreRecurso(const MembroRest& membro, const QString& ARecurso,
                                                  double AIdAPI);
+    // Steps 1 and 2: the member's progress line (when it has one), then its resource as abreRecurso.
+    std::optional<RecursoIntegracao> iniciaMembro(const MembroRest& membro, const QString& ARecurso,
+                                                  double AIdAPI);
     // Seconds a request may wait for its answer.
     int tempoLimiteSegundos = 10;
     // Steps 3 to 7: sends `corpo` to `endereco` with the authentication in force. Never throws for
@@ -139,6 +152,10 @@ public:
     // Step 9 without the store: status, green line and the success log row.
     void registraSucesso(const MembroRest& membro, const QString& ARecurso, const RespostaRest& resposta,
                          const QString& corpo, const QString& chave, double AIdAPI, int tipo = 0);
+    // An answer that did not come: vErro set and the member's failure written (registraFalha). True
+    // when so, and the member stops.
+    bool falhaSemResposta(const MembroRest& membro, const QString& ARecurso, const RespostaRest& resposta,
+                          const QString& corpo, const QString& chave, double AIdAPI);
     // Step 10: fields, red line, then false or a silent abort as the member says.
     bool registraFalha(const MembroRest& membro, const QString& ARecurso, const RespostaRest& resposta,
                        const QString& corpo, const QString& chave, double AIdAPI);
@@ -153,6 +170,7 @@ private:
 
     db::Database& database_;
     LogMonitoramento& log_;
+    EscolhaServico servicos_;
     db::Result parametros_;
     QString ultimoRecurso_; // the nome_recurso of the last resource looked up
     QStringList segredos_;  // passwords and tokens seen: masked in every log

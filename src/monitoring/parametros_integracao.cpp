@@ -6,12 +6,22 @@ QString texto(const db::Result& result, const char* campo) {
     return result.value(0, QString::fromLatin1(campo)).toString();
 }
 
+// The resource of an API row by its name, as both lookups read it.
+const QString doRecurso = QStringLiteral(R"(  FROM norax_mat.integracao_api a
+  JOIN norax_mat.integracao_recurso r ON r.id_integracao_api = a.id_integracao_api
+ WHERE UPPER(r.nome_recurso) = UPPER(:nome_recurso)
+   AND a.id_integracao_api = :id_integracao_api
+ ORDER BY r.id_integracao_recurso)");
+
+db::Params recursoDaApi(const QString& nomeRecurso, double idApi) {
+    return {{QStringLiteral("nome_recurso"), nomeRecurso}, {QStringLiteral("id_integracao_api"), idApi}};
+}
+
 } // namespace
 
 RecursoIntegracao Q_ParametrosIntegracao(db::Database& database, const QString& nomeRecurso, double idApi) {
     // Oracle's TRIM gives null for blanks, and a null joined with || counts as empty.
-    const db::Result linha = database.query(
-        QStringLiteral(R"(
+    const db::Result linha = database.query(QStringLiteral(R"(
 SELECT a.id_integracao_api,
        a.nome AS integracao,
        NULLIF(TRIM(a.dominio), '') AS operador,
@@ -22,12 +32,8 @@ SELECT a.id_integracao_api,
        COALESCE(a.url, '') || COALESCE(r.stored_procedure, '') AS recurso,
        r.id_integracao_recurso,
        TO_CHAR(r.ponteiro_integracao, 'dd/mm/yyyy hh24:mi:ss') AS "dataInicial"
-  FROM norax_mat.integracao_api a
-  JOIN norax_mat.integracao_recurso r ON r.id_integracao_api = a.id_integracao_api
- WHERE UPPER(r.nome_recurso) = UPPER(:nome_recurso)
-   AND a.id_integracao_api = :id_integracao_api
- ORDER BY r.id_integracao_recurso)"),
-        {{QStringLiteral("nome_recurso"), nomeRecurso}, {QStringLiteral("id_integracao_api"), idApi}});
+)") + doRecurso,
+                                            recursoDaApi(nomeRecurso, idApi));
     RecursoIntegracao r;
     if (linha.isEmpty())
         return r;
@@ -46,20 +52,15 @@ SELECT a.id_integracao_api,
 }
 
 TokenIntegracao Q_ValidaToken(db::Database& database, const QString& nomeRecurso, double idApi) {
-    const db::Result linha = database.query(
-        QStringLiteral(R"(
+    const db::Result linha = database.query(QStringLiteral(R"(
 SELECT a.nome AS integracao,
        r.nome_recurso,
        NULLIF(TRIM(a.token), '') AS token,
        r.ponteiro_integracao AS ponteiro,
        r.ponteiro_integracao + INTERVAL '120 minutes' AS expira,
        r.frequencia
-  FROM norax_mat.integracao_api a
-  JOIN norax_mat.integracao_recurso r ON r.id_integracao_api = a.id_integracao_api
- WHERE UPPER(r.nome_recurso) = UPPER(:nome_recurso)
-   AND a.id_integracao_api = :id_integracao_api
- ORDER BY r.id_integracao_recurso)"),
-        {{QStringLiteral("nome_recurso"), nomeRecurso}, {QStringLiteral("id_integracao_api"), idApi}});
+)") + doRecurso,
+                                            recursoDaApi(nomeRecurso, idApi));
     TokenIntegracao t;
     if (linha.isEmpty())
         return t;

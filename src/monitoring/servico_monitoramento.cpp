@@ -1,9 +1,6 @@
 #include "monitoring/servico_monitoramento.h"
 
 #include "monitoring/monitoramento_viagens.h"
-#include "monitoring/pathfind.h"
-#include "monitoring/ravex.h"
-#include "monitoring/trafegus.h"
 
 namespace {
 
@@ -12,6 +9,14 @@ void indisponivel(MonitoramentoViagens& monitoramento, const ServicoMonitorament
     monitoramento.exibirLog(
         QStringLiteral("Atenção, esta operação ainda não está disponível para %1.").arg(servico.nome()),
         CorLog::Vermelho);
+}
+
+// The console's actions are Ravex calls: another service's account must not receive them.
+void naoOferecida(MonitoramentoViagens& monitoramento) {
+    monitoramento.recusaAcao(
+        QStringLiteral("Parametrização"), QStringLiteral("API não encontrada"),
+        QStringLiteral("Atenção, a empresa não utiliza a Ravex como sistema de monitoramento. Verifique nos "
+                       "Parâmetros Comerciais, aba Sistema Monitoramento"));
 }
 
 } // namespace
@@ -33,13 +38,14 @@ void ServicoMonitoramento::OperacaoRoteirizadorCancelaRotas(MonitoramentoViagens
     indisponivel(monitoramento, *this);
 }
 
-const ServicoMonitoramento& servicoMonitoramento(QChar letra) {
-    static const Ravex ravex;
-    static const Pathfind pathfind;
-    static const Trafegus trafegus;
-    if (letra == u'X')
-        return ravex;
-    if (letra == u'P')
-        return pathfind;
-    return trafegus;
+void ServicoMonitoramento::OperacaoEnviaPedido(MonitoramentoViagens& monitoramento, double) const {
+    naoOferecida(monitoramento);
+}
+
+void ServicoMonitoramento::OperacaoEnviaCarga(MonitoramentoViagens& monitoramento, double) const {
+    naoOferecida(monitoramento);
+}
+
+void ServicoMonitoramento::OperacaoRoteirizadorRetorno(MonitoramentoViagens& monitoramento, double) const {
+    naoOferecida(monitoramento);
 }

@@ -10,6 +10,7 @@ public:
     enum Tipo : qlonglong {
         RetornoRavex = 0x5254,
         CancelaRotaRavex = 0x5243,
+        PedidoRavex = 0x5256,
         ViagemRavex = 0x5256 + 1,
         ViagemMonitoramento = 0x564D
     };

@@ -1,5 +1,5 @@
 // The console's order send to Ravex, end to end against a fake Ravex on 127.0.0.1.
-#include "monitoring/ravex_consultas.h"
+#include "monitoring/ravex/ravex_consultas.h"
 #include "ravex_fixture.h"
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitoring/escolha_servico.h"
 #include "monitoring/log_monitoramento.h"
 #include "monitoring/monitoramento_viagens.h"
 #include "support/ravex_falso.h"
@@ -133,7 +134,7 @@ VALUES (1, 'RTA-1234', 'A', 'FR-001', 1, 1, '01', 6900),
 }
 
 inline std::unique_ptr<MonitoramentoViagens> RavexTest::novoMonitoramento() {
-    auto m = std::make_unique<MonitoramentoViagens>(db, log);
+    auto m = std::make_unique<MonitoramentoViagens>(db, log, servicoMonitoramento);
     m->vCodigoEmpresa = 1;
     m->FormShow();
     return m;

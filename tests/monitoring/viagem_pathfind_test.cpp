@@ -1,5 +1,6 @@
 // The Pathfind load actions: loading confirmation and trip release ("Envia"), the release retried or
 // queried ("Resolve") and reverted ("Cancela"), against a Pathfind on 127.0.0.1 behind its JSON login.
+#include "monitoring/escolha_servico.h"
 #include "monitoring/integracao_monitoramento_viagens_window.h"
 #include "monitoring/ravex_fixture.h"
 #include "support/fake_http_server.h"
@@ -85,7 +86,7 @@ VALUES (20001, 2, 1001, 700, 2, 'R-99', '5001'),
                 {QStringLiteral("usuario"), QStringLiteral("pf.user")},
                 {QStringLiteral("senha"), QStringLiteral("uu-9f3c")},
                 {QStringLiteral("url"), pathfind.url()}});
-        monitoramento = std::make_unique<MonitoramentoViagens>(db, log);
+        monitoramento = std::make_unique<MonitoramentoViagens>(db, log, servicoMonitoramento);
         monitoramento->vCodigoEmpresa = 2;
         monitoramento->vSequencialRomaneio = 700;
         monitoramento->FormShow();

@@ -1,6 +1,7 @@
 // The Trafegus load actions: vehicle, driver, assistant and carrier searched and registered, the trip
 // document inserted and made effective ("Envia"), retried ("Resolve") and cancelled ("Cancela"),
 // against a Trafegus on 127.0.0.1 that takes basic authentication and its application header.
+#include "monitoring/escolha_servico.h"
 #include "monitoring/ravex_fixture.h"
 #include "platform/workstation_clock.h"
 #include "support/fake_http_server.h"
@@ -147,7 +148,7 @@ VALUES (95, 93, 30002, 7002), (96, 94, 30001, 7001);
                 {QStringLiteral("usuario"), QStringLiteral("trf.user")},
                 {QStringLiteral("senha"), QStringLiteral("trf-s3nh4")},
                 {QStringLiteral("url"), trafegus.url()}});
-        monitoramento = std::make_unique<MonitoramentoViagens>(db, log);
+        monitoramento = std::make_unique<MonitoramentoViagens>(db, log, servicoMonitoramento);
         monitoramento->vCodigoEmpresa = 3;
         monitoramento->vSequencialRomaneio = 800;
         monitoramento->FormShow();
@@ -519,7 +520,7 @@ TEST_F(ViagemTrafegusTest, ALoadWithoutInvoicesOrApplicationCodeIsRefusedBeforeA
     status(1);
     db.execute(QStringLiteral("UPDATE norax_mat.integracao_api SET dominio = NULL"));
     for (const auto acao : {&MonitoramentoViagens::btnCorrigeClick, &MonitoramentoViagens::btnCancelaClick}) {
-        monitoramento = std::make_unique<MonitoramentoViagens>(db, log);
+        monitoramento = std::make_unique<MonitoramentoViagens>(db, log, servicoMonitoramento);
         monitoramento->vCodigoEmpresa = 3;
         monitoramento->vSequencialRomaneio = 800;
         monitoramento->FormShow();

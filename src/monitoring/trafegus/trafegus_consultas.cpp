@@ -1,4 +1,4 @@
-#include "monitoring/trafegus_consultas.h"
+#include "monitoring/trafegus/trafegus_consultas.h"
 
 namespace trafegus {
 

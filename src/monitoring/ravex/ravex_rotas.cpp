@@ -1,4 +1,4 @@
-#include "monitoring/ravex_rotas.h"
+#include "monitoring/ravex/ravex_rotas.h"
 
 #include "host/database_helpers.h"
 #include "import/transacao_importacao.h"
@@ -53,6 +53,17 @@ QString iso8601(const QDateTime& momento) {
 db::Params pedidoDaEmpresa(double codigoEmpresa, double pedido) {
     return {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}, {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa}};
 }
+
+// The texts of each member: name, progress line, success line, log description, pending
+// identifier, failure prefix, then how its failure reads and ends.
+namespace membros {
+
+// clang-format off
+const MembroRest obterRotas{"obterRotas", "Localizando Rotas", {}, {}, "Atualização de Rotas Pendente", "Atenção! Falha na Atualização de Rotas", false, true, true};
+const MembroRest obterItensRota{"obterItensRotas", "Localizando Ítens Rotas...", {}, "Atualização de Ítens Rotas Concluído", "Atualização de Ítens Rotas Pendente", "Atenção! Falha na Atualização de Ítens Rotas - ", false, true, true};
+// clang-format on
+
+} // namespace membros
 
 } // namespace
 
@@ -146,17 +157,8 @@ VALUES (:id_inconsistencia, :sequencial_romaneio, 'Veículo não cadastrado.', :
 // ---------------------------------------------------------------------------------------------
 
 bool RetornoRavex::obterRotas(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("obterRotas"),
-                            QStringLiteral("Localizando Rotas"),
-                            QString(),
-                            QString(),
-                            QStringLiteral("Atualização de Rotas Pendente"),
-                            QStringLiteral("Atenção! Falha na Atualização de Rotas"),
-                            false,
-                            true,
-                            true};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::obterRotas;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
 
@@ -344,17 +346,8 @@ void RetornoRavex::recusaPedido(double pedido, const QString& placa, const QStri
 
 bool RetornoRavex::obterItensRota(const QString& ARecurso, const QString& APlaca, double idRetornoRoterizador,
                                   double AIdAPI) {
-    const MembroRest membro{QStringLiteral("obterItensRotas"),
-                            QStringLiteral("Localizando Ítens Rotas..."),
-                            QString(),
-                            QStringLiteral("Atualização de Ítens Rotas Concluído"),
-                            QStringLiteral("Atualização de Ítens Rotas Pendente"),
-                            QStringLiteral("Atenção! Falha na Atualização de Ítens Rotas - "),
-                            false,
-                            true,
-                            true};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::obterItensRota;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     const QString endereco =
@@ -462,18 +455,6 @@ VALUES (:id, :id_retorno_roteirizador, :codigo_empresa, :placa, :ordem_carregame
 }
 
 void OperacaoRoteirizadorRetorno(MonitoramentoViagens& m, QChar AIntegracao, double AIdAPI) {
-    m.vPedidosRecusados.clear();
-    m.vRomaneiosCriados.clear();
-    if (AIntegracao != u'X') {
-        m.vStatusCode = 999;
-        m.vRecurso = QStringLiteral("Parametrização");
-        m.vIdentificador = QStringLiteral("API não encontrada");
-        m.vErro = true;
-        m.exibirLog(QStringLiteral("Atenção, a empresa não utiliza a Ravex como sistema de monitoramento. "
-                                   "Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento"),
-                    CorLog::Vermelho);
-        return;
-    }
     if (!m.ValidaParametrizacao(AIntegracao, AIdAPI) ||
         !m.Autenticacao(QStringLiteral("Authenticate"), AIdAPI))
         return;

@@ -1,4 +1,4 @@
-#include "monitoring/ravex_consultas.h"
+#include "monitoring/ravex/ravex_consultas.h"
 
 namespace ravex {
 

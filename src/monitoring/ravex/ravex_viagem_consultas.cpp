@@ -1,4 +1,4 @@
-#include "monitoring/ravex_viagem_consultas.h"
+#include "monitoring/ravex/ravex_viagem_consultas.h"
 
 namespace ravex {
 

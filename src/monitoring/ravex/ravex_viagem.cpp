@@ -1,11 +1,12 @@
-#include "monitoring/ravex_viagem.h"
+#include "monitoring/ravex/ravex_viagem.h"
 
 #include "host/database_helpers.h"
 #include "import/transacao_importacao.h"
 #include "monitoring/campos_json.h"
-#include "monitoring/ravex_operacoes.h"
-#include "monitoring/ravex_viagem_consultas.h"
+#include "monitoring/estado_viagem.h"
+#include "monitoring/ravex/ravex_viagem_consultas.h"
 #include "monitoring/trava_sessao.h"
+#include "monitoring/valores_corpo.h"
 #include "platform/format_settings.h"
 #include "platform/http_client.h"
 #include "platform/silent_abort.h"
@@ -16,30 +17,36 @@ std::string s(const QString& texto) {
     return texto.toStdString();
 }
 
-QString texto(const QVariant& valor) {
-    return OperacoesRavex::texto(valor);
-}
-
-QString ponto(const QVariant& valor) {
-    return OperacoesRavex::ponto(valor);
-}
+using valores::idDaResposta;
+using valores::ponto;
+using valores::texto;
 
 QString numero(double valor) {
     return formato::texto(QVariant(valor));
-}
-
-std::optional<double> idDaResposta(const QString& texto) {
-    bool ok = false;
-    const double id = texto.trimmed().toDouble(&ok);
-    if (!ok || texto.trimmed().isEmpty())
-        return std::nullopt;
-    return id;
 }
 
 QVariant campo(const db::Result& result, int linha, const char* nome) {
     return linha >= 0 && linha < result.rowCount() ? result.value(linha, QString::fromLatin1(nome))
                                                    : QVariant();
 }
+
+// The texts of each member: name, progress line, success line, log description, pending
+// identifier, failure prefix, then how its failure reads and ends.
+namespace membros {
+
+// clang-format off
+const MembroRest localizarViagemFaturadaIdentificador{"localizarViagemFaturadaIdentificador", "Localizando Viagem Faturada", "Viagem Faturada encontrada", "Localiza Viagem Faturada", "Localiza Viagem Faturada Pendente", "Atenção! Falha no Localiza Viagem Faturada - ", false, false, false};
+const MembroRest enviarViagemFaturada{"enviarViagemFaturada", "Enviando Viagem Faturada", "Viagem Faturada enviada com sucesso", "Confirmação de Envio de Viagem Faturada Concluído", "Envio de Viagem Faturada Pendente", "Atenção! Falha no Envio de Viagem Faturada - ", true, false, false};
+const MembroRest localizarEntrega{"localizarEntrega", {}, "Entrega encontrada", "Localiza Entrega", "Localiza Entrega Pendente", "Atenção! Falha no Localiza Entrega - ", false, false, false};
+const MembroRest enviarEntrega{"enviarEntrega", {}, "Entrega enviada com sucesso", "Confirmação de Envio de Entrega Concluído", "Envio de Entrega Pendente", "Atenção! Falha no Envio de Entrega - ", true, false, false};
+const MembroRest enviarNotasFiscais{"enviarNotasFiscais", {}, "Nota Fiscal enviada com sucesso", "Confirmação de Envio de Nota Fiscal Concluído", "Envio de Notas Fiscais Pendente", "Atenção! Falha no Envio de Notas Fiscais - ", true, true, false};
+const MembroRest enviarItensNotasFiscais{"enviarItensNotasFiscais", {}, "Itens da Nota Fiscal enviado com sucesso...", "Envio Itens da Nota Fiscal Concluído", "Envio de Itens da Nota Fiscal Pendente", "Atenção! Falha no Envio de Itens da Nota Fiscal - ", true, true, false};
+const MembroRest cancelarViagemFaturada{"cancelarViagemFaturada", "Cancelando Viagem Faturada", "Viagem Faturada cancelada com sucesso", "Cancelamento Viagem Faturada Concluído", "Cancelamento Viagem Faturada Pendente", "Atenção! Falha no Cancelamento da Viagem Faturada - ", true, true, false};
+const MembroRest cancelarRota{"cancelarRota", "Cancelando Rota...", {}, {}, "Cancelamento da Roteirização Pendente", "Atenção! Falha no Cancelamento da Roteirização - ", false, true, true};
+const MembroRest cancelarPedido{"cancelarPedido", "Cancelando Pedidos...", "Roteirização Cancelada com sucesso...", {}, "Cancelamento da Roteirização Pendente", "Atenção! Falha no Cancelamento da Roteirização - ", false, true, true};
+// clang-format on
+
+} // namespace membros
 
 } // namespace
 
@@ -91,22 +98,33 @@ bool ViagemRavex::respostaSemSucesso(const MembroRest& membro, const QString& AR
     return true;
 }
 
+bool ViagemRavex::concluiEnvio(const MembroRest& membro, const QString& ARecurso, double AIdAPI,
+                               const RespostaRest& resposta, const QString& corpo, const QString& chave,
+                               const DestinoId& destino, SemSucesso semSucesso, double* idGravado) {
+    const std::optional<double> id =
+        idDaResposta(getCamposJsonString(resposta.texto, QStringLiteral("data")));
+    if (!MonitoramentoViagens::sucessoRavex(resposta) || !id)
+        return semSucesso == SemSucesso::Falha
+                   ? m_.registraFalha(membro, ARecurso, resposta, corpo, chave, AIdAPI)
+                   : respostaSemSucesso(membro, ARecurso, resposta, corpo, chave, AIdAPI);
+    const QString chaveColuna = QString::fromLatin1(destino.chaveColuna);
+    db_.execute(
+        QStringLiteral("UPDATE %1 SET %2 = :id WHERE %3 = :%3")
+            .arg(QString::fromLatin1(destino.tabela), QString::fromLatin1(destino.coluna), chaveColuna),
+        {{QStringLiteral("id"), *id}, {chaveColuna, destino.chave}});
+    m_.registraSucesso(membro, ARecurso, resposta, corpo, chave, AIdAPI);
+    if (idGravado)
+        *idGravado = *id;
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The trip
 // ---------------------------------------------------------------------------------------------
 
 bool ViagemRavex::localizarViagemFaturadaIdentificador(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("localizarViagemFaturadaIdentificador"),
-                            QStringLiteral("Localizando Viagem Faturada"),
-                            QStringLiteral("Viagem Faturada encontrada"),
-                            QStringLiteral("Localiza Viagem Faturada"),
-                            QStringLiteral("Localiza Viagem Faturada Pendente"),
-                            QStringLiteral("Atenção! Falha no Localiza Viagem Faturada - "),
-                            false,
-                            false,
-                            false};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::localizarViagemFaturadaIdentificador;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     const QString endereco =
@@ -114,10 +132,8 @@ bool ViagemRavex::localizarViagemFaturadaIdentificador(const QString& ARecurso, 
     QString corpo;
     const RespostaRest resposta = m_.envia("GET", endereco, JsonOrdenado::object(), corpo);
     const QString chave = m_.numeroRomaneio();
-    if (!resposta.respondeu) {
-        m_.vErro = true;
-        return m_.registraFalha(membro, ARecurso, resposta, corpo, chave, AIdAPI);
-    }
+    if (m_.falhaSemResposta(membro, ARecurso, resposta, corpo, chave, AIdAPI))
+        return false;
     if (resposta.status >= 500) {
         // A server in trouble has not said the trip is missing: sending it now could make a second one.
         m_.vErro = true;
@@ -142,24 +158,15 @@ bool ViagemRavex::localizarViagemFaturadaIdentificador(const QString& ARecurso, 
 }
 
 bool ViagemRavex::enviarViagemFaturada(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("enviarViagemFaturada"),
-                            QStringLiteral("Enviando Viagem Faturada"),
-                            QStringLiteral("Viagem Faturada enviada com sucesso"),
-                            QStringLiteral("Confirmação de Envio de Viagem Faturada Concluído"),
-                            QStringLiteral("Envio de Viagem Faturada Pendente"),
-                            QStringLiteral("Atenção! Falha no Envio de Viagem Faturada - "),
-                            true,
-                            false,
-                            false};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::enviarViagemFaturada;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     const QDateTime agora = DataHoraServidor(db_);
     JsonOrdenado corpo;
     corpo["identificador"] = s(texto(viagem("identificador")));
-    corpo["estimativaInicio"] = s(OperacoesRavex::iso8601(agora));
-    corpo["estimativaFim"] = s(OperacoesRavex::iso8601(agora.addDays(1)));
+    corpo["estimativaInicio"] = s(valores::iso8601(agora));
+    corpo["estimativaFim"] = s(valores::iso8601(agora.addDays(1)));
     corpo["temperaturaMinima"] = s(texto(viagem("temperaturaminima")));
     corpo["temperaturaMaxima"] = s(texto(viagem("temperaturamaxima")));
     corpo["produto"] = "";
@@ -199,16 +206,10 @@ bool ViagemRavex::enviarViagemFaturada(const QString& ARecurso, double AIdAPI) {
             CorLog::Vermelho);
         return false;
     }
-    const std::optional<double> id =
-        idDaResposta(getCamposJsonString(resposta.texto, QStringLiteral("data")));
-    if (!MonitoramentoViagens::sucessoRavex(resposta) || !id)
-        return respostaSemSucesso(membro, ARecurso, resposta, corpoTexto, QString(), AIdAPI);
-    db_.execute(
-        QStringLiteral("UPDATE norax_ven.romaneio SET id_viagem_monitoramento = :id "
-                       "WHERE sequencial_romaneio = :sequencial_romaneio"),
-        {{QStringLiteral("id"), *id}, {QStringLiteral("sequencial_romaneio"), m_.vSequencialRomaneio}});
-    m_.registraSucesso(membro, ARecurso, resposta, corpoTexto, QString(), AIdAPI);
-    return true;
+    return concluiEnvio(
+        membro, ARecurso, AIdAPI, resposta, corpoTexto, QString(),
+        {"norax_ven.romaneio", "id_viagem_monitoramento", "sequencial_romaneio", m_.vSequencialRomaneio},
+        SemSucesso::RespostaInteira);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -216,16 +217,8 @@ bool ViagemRavex::enviarViagemFaturada(const QString& ARecurso, double AIdAPI) {
 // ---------------------------------------------------------------------------------------------
 
 bool ViagemRavex::localizarEntrega(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("localizarEntrega"),
-                            QString(),
-                            QStringLiteral("Entrega encontrada"),
-                            QStringLiteral("Localiza Entrega"),
-                            QStringLiteral("Localiza Entrega Pendente"),
-                            QStringLiteral("Atenção! Falha no Localiza Entrega - "),
-                            false,
-                            false,
-                            false};
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::localizarEntrega;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     const QString endereco = MonitoramentoViagens::completaEndereco(
@@ -235,10 +228,8 @@ bool ViagemRavex::localizarEntrega(const QString& ARecurso, double AIdAPI) {
     QString corpo;
     const RespostaRest resposta = m_.envia("GET", endereco, JsonOrdenado::object(), corpo);
     const QString chave = m_.numeroRomaneio();
-    if (!resposta.respondeu) {
-        m_.vErro = true;
-        return m_.registraFalha(membro, ARecurso, resposta, corpo, chave, AIdAPI);
-    }
+    if (m_.falhaSemResposta(membro, ARecurso, resposta, corpo, chave, AIdAPI))
+        return false;
     if (MonitoramentoViagens::sucessoRavex(resposta))
         m_.registraSucesso(membro, ARecurso, resposta, corpo, chave, AIdAPI);
     else
@@ -247,16 +238,8 @@ bool ViagemRavex::localizarEntrega(const QString& ARecurso, double AIdAPI) {
 }
 
 bool ViagemRavex::enviarEntrega(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("enviarEntrega"),
-                            QString(),
-                            QStringLiteral("Entrega enviada com sucesso"),
-                            QStringLiteral("Confirmação de Envio de Entrega Concluído"),
-                            QStringLiteral("Envio de Entrega Pendente"),
-                            QStringLiteral("Atenção! Falha no Envio de Entrega - "),
-                            true,
-                            false,
-                            false};
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::enviarEntrega;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     JsonOrdenado corpo;
@@ -279,19 +262,12 @@ bool ViagemRavex::enviarEntrega(const QString& ARecurso, double AIdAPI) {
     const QString chave = numero(m_.vSequencialPedido);
     QString corpoTexto;
     const RespostaRest resposta = m_.envia("POST", endereco, corpo, corpoTexto);
-    if (!resposta.respondeu) {
-        m_.vErro = true;
-        return m_.registraFalha(membro, ARecurso, resposta, corpoTexto, chave, AIdAPI);
-    }
-    const std::optional<double> id =
-        idDaResposta(getCamposJsonString(resposta.texto, QStringLiteral("data")));
-    if (!MonitoramentoViagens::sucessoRavex(resposta) || !id)
-        return respostaSemSucesso(membro, ARecurso, resposta, corpoTexto, chave, AIdAPI);
-    db_.execute(QStringLiteral("UPDATE norax_ven.pedido SET id_entrega_monitoramento = :id "
-                               "WHERE sequencial_pedido = :sequencial_pedido"),
-                {{QStringLiteral("id"), *id}, {QStringLiteral("sequencial_pedido"), m_.vSequencialPedido}});
-    m_.registraSucesso(membro, ARecurso, resposta, corpoTexto, chave, AIdAPI);
-    return true;
+    if (m_.falhaSemResposta(membro, ARecurso, resposta, corpoTexto, chave, AIdAPI))
+        return false;
+    return concluiEnvio(
+        membro, ARecurso, AIdAPI, resposta, corpoTexto, chave,
+        {"norax_ven.pedido", "id_entrega_monitoramento", "sequencial_pedido", m_.vSequencialPedido},
+        SemSucesso::RespostaInteira);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -299,16 +275,8 @@ bool ViagemRavex::enviarEntrega(const QString& ARecurso, double AIdAPI) {
 // ---------------------------------------------------------------------------------------------
 
 bool ViagemRavex::enviarNotasFiscais(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("enviarNotasFiscais"),
-                            QString(),
-                            QStringLiteral("Nota Fiscal enviada com sucesso"),
-                            QStringLiteral("Confirmação de Envio de Nota Fiscal Concluído"),
-                            QStringLiteral("Envio de Notas Fiscais Pendente"),
-                            QStringLiteral("Atenção! Falha no Envio de Notas Fiscais - "),
-                            true,
-                            true,
-                            false};
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::enviarNotasFiscais;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     JsonOrdenado corpo;
@@ -328,7 +296,7 @@ bool ViagemRavex::enviarNotasFiscais(const QString& ARecurso, double AIdAPI) {
     corpo["ordemEspecial"] = false;
     if (!nota("numerocte").isNull()) {
         corpo["numeroCte"] = s(texto(nota("numerocte")));
-        corpo["dataEmissaoCte"] = s(OperacoesRavex::iso8601(nota("dataemissaocte")));
+        corpo["dataEmissaoCte"] = s(valores::iso8601(nota("dataemissaocte")));
         corpo["valorCte"] = s(ponto(nota("valorcte")));
     }
     corpo["remetenteId"] = s(texto(nota("remetendeid")));
@@ -346,17 +314,14 @@ bool ViagemRavex::enviarNotasFiscais(const QString& ARecurso, double AIdAPI) {
     const QString chave = numero(idNota);
     QString corpoTexto;
     const RespostaRest resposta = m_.envia("POST", endereco, corpo, corpoTexto);
-    const QString idTexto = getCamposJsonString(resposta.texto, QStringLiteral("data"));
-    const std::optional<double> id = idDaResposta(idTexto);
-    if (!MonitoramentoViagens::sucessoRavex(resposta) || !id)
-        return m_.registraFalha(membro, ARecurso, resposta, corpoTexto, chave, AIdAPI);
-    db_.execute(QStringLiteral("UPDATE norax_nfe.nota_fiscal SET id_integracao_monitoramento = :id "
-                               "WHERE id_nota_fiscal = :id_nota_fiscal"),
-                {{QStringLiteral("id"), *id}, {QStringLiteral("id_nota_fiscal"), idNota}});
-    m_.registraSucesso(membro, ARecurso, resposta, corpoTexto, chave, AIdAPI);
+    double id = 0;
+    if (!concluiEnvio(membro, ARecurso, AIdAPI, resposta, corpoTexto, chave,
+                      {"norax_nfe.nota_fiscal", "id_integracao_monitoramento", "id_nota_fiscal", idNota},
+                      SemSucesso::Falha, &id))
+        return false;
 
     // The items go under the id Ravex has just given the invoice.
-    idNotaRavex = numero(*id);
+    idNotaRavex = numero(id);
     abreItensNota(idNota);
     m_.exibirLog(QStringLiteral("Enviando Itens da Nota Fiscal"), CorLog::Preto);
     for (linhaItem = 0; linhaItem < Q_ItensNotasFiscais.rowCount(); ++linhaItem) {
@@ -378,16 +343,8 @@ bool ViagemRavex::enviarNotasFiscais(const QString& ARecurso, double AIdAPI) {
 }
 
 bool ViagemRavex::enviarItensNotasFiscais(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("enviarItensNotasFiscais"),
-                            QString(),
-                            QStringLiteral("Itens da Nota Fiscal enviado com sucesso..."),
-                            QStringLiteral("Envio Itens da Nota Fiscal Concluído"),
-                            QStringLiteral("Envio de Itens da Nota Fiscal Pendente"),
-                            QStringLiteral("Atenção! Falha no Envio de Itens da Nota Fiscal - "),
-                            true,
-                            true,
-                            false};
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::enviarItensNotasFiscais;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     JsonOrdenado corpo;
@@ -412,15 +369,9 @@ bool ViagemRavex::enviarItensNotasFiscais(const QString& ARecurso, double AIdAPI
     const QString chave = numero(idItem);
     QString corpoTexto;
     const RespostaRest resposta = m_.envia("POST", endereco, corpo, corpoTexto);
-    const std::optional<double> id =
-        idDaResposta(getCamposJsonString(resposta.texto, QStringLiteral("data")));
-    if (!MonitoramentoViagens::sucessoRavex(resposta) || !id)
-        return m_.registraFalha(membro, ARecurso, resposta, corpoTexto, chave, AIdAPI);
-    db_.execute(QStringLiteral("UPDATE norax_nfe.item_nota SET id_integracao_monitoramento = :id "
-                               "WHERE id_item_nota = :id_item_nota"),
-                {{QStringLiteral("id"), *id}, {QStringLiteral("id_item_nota"), idItem}});
-    m_.registraSucesso(membro, ARecurso, resposta, corpoTexto, chave, AIdAPI);
-    return true;
+    return concluiEnvio(membro, ARecurso, AIdAPI, resposta, corpoTexto, chave,
+                        {"norax_nfe.item_nota", "id_integracao_monitoramento", "id_item_nota", idItem},
+                        SemSucesso::Falha);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -428,18 +379,9 @@ bool ViagemRavex::enviarItensNotasFiscais(const QString& ARecurso, double AIdAPI
 // ---------------------------------------------------------------------------------------------
 
 bool ViagemRavex::cancelarViagemFaturada(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("cancelarViagemFaturada"),
-                            QStringLiteral("Cancelando Viagem Faturada"),
-                            QStringLiteral("Viagem Faturada cancelada com sucesso"),
-                            QStringLiteral("Cancelamento Viagem Faturada Concluído"),
-                            QStringLiteral("Cancelamento Viagem Faturada Pendente"),
-                            QStringLiteral("Atenção! Falha no Cancelamento da Viagem Faturada - "),
-                            true,
-                            true,
-                            false};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
+    const MembroRest& membro = membros::cancelarViagemFaturada;
     abreViagem();
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     if (viagem("id_monitoramento").toDouble() == 0) {
@@ -502,17 +444,8 @@ QString ViagemRavex::rotaRavexDoRetorno() const {
 }
 
 bool ViagemRavex::cancelarRota(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("cancelarRota"),
-                            QStringLiteral("Cancelando Rota..."),
-                            QString(),
-                            QString(), // the returned data
-                            QStringLiteral("Cancelamento da Roteirização Pendente"),
-                            QStringLiteral("Atenção! Falha no Cancelamento da Roteirização - "),
-                            false,
-                            true,
-                            true};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::cancelarRota;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     // Ravex knows the routing by its own id, which the return's loads keep.
@@ -575,17 +508,8 @@ SELECT 1
 }
 
 bool ViagemRavex::cancelarPedido(const QString& ARecurso, double AIdAPI) {
-    const MembroRest membro{QStringLiteral("cancelarPedido"),
-                            QStringLiteral("Cancelando Pedidos..."),
-                            QStringLiteral("Roteirização Cancelada com sucesso..."),
-                            QString(),
-                            QStringLiteral("Cancelamento da Roteirização Pendente"),
-                            QStringLiteral("Atenção! Falha no Cancelamento da Roteirização - "),
-                            false,
-                            true,
-                            true};
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const MembroRest& membro = membros::cancelarPedido;
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     return cancelaMetade(membro, ARecurso, recurso->recurso, AIdAPI);
@@ -596,20 +520,6 @@ bool ViagemRavex::cancelarPedido(const QString& ARecurso, double AIdAPI) {
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-
-// The load held while its trip is sent or cancelled, so two users never create two trips for it.
-bool travaRomaneio(MonitoramentoViagens& m, std::optional<TravaSessao>& trava) {
-    trava.emplace(m.database(), TravaSessao::ViagemRavex, m.vSequencialRomaneio);
-    if (trava->obtida())
-        return true;
-    m.vErro = true;
-    m.exibirLog(
-        QStringLiteral("Atenção! O romaneio %1 está sendo integrado por outro usuário; tente novamente "
-                       "em instantes.")
-            .arg(m.numeroRomaneio()),
-        CorLog::Vermelho);
-    return false;
-}
 
 bool enviaViagem(MonitoramentoViagens& m, ViagemRavex& v, double idApi) {
     v.abreViagem();
@@ -700,7 +610,7 @@ bool enviaViagem(MonitoramentoViagens& m, ViagemRavex& v, double idApi) {
 
 void OperacaoEnviaRavex(MonitoramentoViagens& m, double AIdAPI) {
     std::optional<TravaSessao> trava;
-    if (!travaRomaneio(m, trava))
+    if (!estado_viagem::trava(m, trava, TravaSessao::ViagemRavex))
         return;
     ViagemRavex v(m);
     enviaViagem(m, v, AIdAPI);
@@ -708,7 +618,7 @@ void OperacaoEnviaRavex(MonitoramentoViagens& m, double AIdAPI) {
 
 void OperacaoCancelaRavex(MonitoramentoViagens& m, double AIdAPI) {
     std::optional<TravaSessao> trava;
-    if (!travaRomaneio(m, trava))
+    if (!estado_viagem::trava(m, trava, TravaSessao::ViagemRavex))
         return;
     ViagemRavex v(m);
     v.cancelarViagemFaturada(QStringLiteral("cancelarViagemFaturada"), AIdAPI);

@@ -31,22 +31,20 @@ public:
     bool localizarTransportadora(const QString& ARecurso, double AIdAPI);
     bool enviarVeiculoRavex(const QString& ARecurso, double AIdAPI);
 
-    // A value as a body carries it: null as the empty text, numbers in the workstation's format.
-    static QString texto(const QVariant& valor);
-    // The same with the decimal comma turned into a point.
-    static QString ponto(const QVariant& valor);
-    // A date-time as ISO 8601 with milliseconds and a trailing Z, the local value unchanged.
-    static QString iso8601(const QVariant& valor);
-
 private:
     QVariant pedido(const char* campo) const;
     QVariant item(const char* campo) const;
-    // Sends and, on success, stores the id the answer gives under `chaveId` (a number, or the call
-    // failed) through `grava`.
+    // Where the id a send gets is stored: id_integracao_ravex of the row whose `coluna` is `chave`.
+    struct DestinoId {
+        const char* tabela;
+        const char* coluna;
+        QVariant chave;
+    };
+    // Posts `corpo` and, on success, stores the id the answer gives under "data" (a number, or the call
+    // failed). The log rows are keyed by `chave`, or without it by the id received.
     bool enviaEGrava(const MembroRest& membro, const QString& ARecurso, double AIdAPI,
-                     const QByteArray& metodo, const QString& endereco, const JsonOrdenado& corpo,
-                     const QString& chaveId, const std::function<void(double id)>& grava,
-                     const std::function<QString(const QString& id)>& chaveLog, bool descricaoEhId = false);
+                     const QString& endereco, const JsonOrdenado& corpo, const DestinoId& destino,
+                     const std::optional<QString>& chave, bool descricaoEhId = false);
     // The state or city lookup: a missing one is only noted.
     bool obtemLocal(const MembroRest& membro, const QString& ARecurso, double AIdAPI, const QString& endereco,
                     const QString& coluna, const QString& naoEncontrado);

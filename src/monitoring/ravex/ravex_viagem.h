@@ -50,6 +50,24 @@ private:
     bool respostaSemSucesso(const MembroRest& membro, const QString& ARecurso, const RespostaRest& resposta,
                             const QString& corpo, const QString& chave, double AIdAPI);
 
+    // Where an id Ravex gives is stored: `coluna` of the row of `tabela` whose `chaveColuna` is `chave`.
+    struct DestinoId {
+        const char* tabela;
+        const char* coluna;
+        const char* chaveColuna;
+        QVariant chave;
+    };
+    // What a send does with an answer that is no success (or has no id under "data").
+    enum class SemSucesso {
+        Falha,           // the member's failure: its red line and pending row, false
+        RespostaInteira, // respostaSemSucesso
+    };
+    // The end of a send: with success and an id, the id stored and the success row written (and the id
+    // given back through `idGravado`); otherwise the failure `semSucesso` names.
+    bool concluiEnvio(const MembroRest& membro, const QString& ARecurso, double AIdAPI,
+                      const RespostaRest& resposta, const QString& corpo, const QString& chave,
+                      const DestinoId& destino, SemSucesso semSucesso, double* idGravado = nullptr);
+
     MonitoramentoViagens& m_;
     db::Database& db_;
 };

@@ -1,10 +1,10 @@
-#include "monitoring/trafegus.h"
+#include "monitoring/trafegus/trafegus.h"
 
 #include "monitoring/campos_json.h"
 #include "monitoring/dados_romaneio.h"
 #include "monitoring/estado_viagem.h"
-#include "monitoring/ravex_operacoes.h"
-#include "monitoring/trafegus_consultas.h"
+#include "monitoring/trafegus/trafegus_consultas.h"
+#include "monitoring/valores_corpo.h"
 #include "platform/format_settings.h"
 #include "platform/silent_abort.h"
 #include "platform/user_interaction.h"
@@ -20,7 +20,7 @@ constexpr int semResposta = 999;
 const char* const semRespostaTexto = "Falha de Comunicação, o serviço não respondeu";
 
 QString texto(const QVariant& valor) {
-    return OperacoesRavex::texto(valor);
+    return valores::texto(valor);
 }
 
 std::string s(const QVariant& valor) {
@@ -28,7 +28,7 @@ std::string s(const QVariant& valor) {
 }
 
 std::string ponto(const QVariant& valor) {
-    return OperacoesRavex::ponto(valor).toStdString();
+    return valores::ponto(valor).toStdString();
 }
 
 MembroRest membroDe(const QString& nome, const QString& progresso) {
@@ -124,10 +124,10 @@ struct ViagemTrafegus::Busca {
     CorLog corNaoEncontrado;
     QString descricao;
     QString prefixoFalha;
-    QString valor; // appended to the address
-    QString chave;
     bool logAntes = false;                      // the row is written before the answer is tested
     QString chaveId = QStringLiteral("codigo"); // the key of the id in a "found" answer
+    QString valor = {};                         // appended to the address
+    QString chave = {};
     std::function<void(const QString&)> grava = {};
     std::function<bool()> cadastra = {};
 };
@@ -139,14 +139,37 @@ struct ViagemTrafegus::Cadastro {
     QString descricao;
     QString prefixoFalha;
     std::string entidade;
-    JsonOrdenado objeto;
     QString chaveId; // the key of the new id in the answer
-    QString chave;
     bool marcaErro = true;
     bool logAposResposta = false;
     bool primeiroErro = false; // the failure line shows the first value under "error"
+    JsonOrdenado objeto = {};
+    QString chave = {};
     std::function<void(const QString&)> grava = {};
 };
+
+// A record the trip needs Trafegus to know: searched first, registered when unknown, its id kept.
+struct ViagemTrafegus::Entidade {
+    Busca busca;
+    Cadastro cadastro;
+};
+
+namespace {
+
+// The texts of the searches and registrations; the descriptions end with the record's number.
+// clang-format off
+const ViagemTrafegus::Busca buscaVeiculo{"BuscarVeiculo", "Buscando veículo", "Veículo encontrado, iniciando atualização do veículo", CorLog::Verde, "Veículo não encontrado, iniciando inclusão do veículo", CorLog::Preto, "BuscarVeiculo Placa: ", "Atenção! Falha na Busca de Veículo - "};
+const ViagemTrafegus::Cadastro cadastroVeiculo{"EnviarVeiculo", "Enviando veículo", "Veículo enviado com sucesso!", "EnviarVeiculo Placa: ", "Atenção! Falha no Envio de Veículo - ", "veiculo", "codigo_veiculo"};
+const ViagemTrafegus::Busca buscaMotorista{"BuscarMotorista", "Buscando motorista", "Motorista encontrado, iniciando atualização do motorista", CorLog::Verde, "Motorista não encontrado, iniciando inclusão do motorista", CorLog::Preto, "BuscarMotorista Romaneio: ", "Atenção! Falha na Busca de Motorista - "};
+const ViagemTrafegus::Cadastro cadastroMotorista{"EnviarMotorista", "Enviando Motorista", "Motorista enviado com sucesso!", "EnviarMotorista Romaneio: ", "Atenção! Falha no Envio do Motorista - ", "motorista", "codigo_motorista"};
+const ViagemTrafegus::Busca buscaAjudante{"BuscarAjudante", "Buscando Ajudante", "Ajudante encontrado, iniciando atualização do ajudante", CorLog::Preto, "Ajudante não encontrado, iniciando inclusão do ajudante", CorLog::Verde, "BuscarAjudante Romaneio:", "Atenção! Falha na Busca do Ajudante - ", true};
+const ViagemTrafegus::Cadastro cadastroAjudante{"EnviarAjudante", "Enviando ajudante", "Ajudante enviado com sucesso!", "EnviarAjudante Romaneio: ", "Atenção! Falha no Envio do Ajudante - ", "ajudante", "codigo_embarcador", false, true, true};
+const ViagemTrafegus::Busca buscaTransportador{"BuscarTransportador", "Buscando Transportador", "Transportador encontrado", CorLog::Verde, "Transportador não encontrado, iniciando inclusão do transportador", CorLog::Verde, "BuscarTransportador Romaneio: ", "Atenção! Falha na Busca do Transportador - "};
+const ViagemTrafegus::Cadastro cadastroTransportador{"EnviarTransportador", "Enviando Transportador", "Transportador enviado com sucesso!", "EnviarTransportador Romaneio: ", "Atenção! Falha no Envio do Transportador - ", "transportador", "codigo_transportador"};
+const ViagemTrafegus::Busca buscaViagem{"BuscarViagem", "Buscando viagem pelo código externo", "Viagem encontrada no Trafegus, inclusão anterior concluída", CorLog::Verde, "Viagem não encontrada no Trafegus, iniciando nova inclusão da viagem", CorLog::Preto, "BuscarViagem Romaneio: ", "Atenção! Falha na Busca da Viagem - ", false, "cod_viagem"};
+// clang-format on
+
+} // namespace
 
 ViagemTrafegus::ViagemTrafegus(MonitoramentoViagens& monitoramento) : m_(monitoramento) {
     Q_BuscaAjudanteRomaneio =
@@ -186,10 +209,19 @@ void ViagemTrafegus::gravaIdFuncionario(const QVariant& idEntidade, const QStrin
 // Search, then register when unknown
 // ---------------------------------------------------------------------------------------------
 
+void ViagemTrafegus::anotaFalha(int status, const QString& recurso, const QString& envio,
+                                const QString& identificador, const RespostaRest& resposta) {
+    m_.vStatusCode = status;
+    m_.vRecurso = recurso;
+    m_.vJsonEnvio = envio;
+    m_.vJsonRetorno = resposta.retornoLog();
+    m_.vIdentificador = identificador;
+    m_.vMsgRetorno = QStringLiteral("Falha");
+}
+
 bool ViagemTrafegus::busca(const Busca& b, const QString& ARecurso, double AIdAPI) {
     const MembroRest membro = membroDe(b.nome, b.progresso);
-    m_.exibirLog(b.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     const QString endereco = recurso->recurso + QString::fromLatin1(http::urlEncode(b.valor));
@@ -214,12 +246,7 @@ bool ViagemTrafegus::busca(const Busca& b, const QString& ARecurso, double AIdAP
             return true;
         }
     } catch (const std::exception&) {
-        m_.vStatusCode = statusDaFalha(resposta);
-        m_.vRecurso = b.nome;
-        m_.vJsonEnvio = endereco;
-        m_.vJsonRetorno = resposta.retornoLog();
-        m_.vIdentificador = b.descricao;
-        m_.vMsgRetorno = QStringLiteral("Falha");
+        anotaFalha(statusDaFalha(resposta), b.nome, endereco, b.descricao, resposta);
         m_.exibirLog(b.prefixoFalha + resposta.texto, CorLog::Vermelho);
         throw;
     }
@@ -230,8 +257,7 @@ bool ViagemTrafegus::busca(const Busca& b, const QString& ARecurso, double AIdAP
 
 bool ViagemTrafegus::cadastra(const Cadastro& c, const QString& ARecurso, double AIdAPI) {
     const MembroRest membro = membroDe(c.nome, c.progresso);
-    m_.exibirLog(c.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     // The service takes one record wrapped in an array under the entity's name.
@@ -241,12 +267,7 @@ bool ViagemTrafegus::cadastra(const Cadastro& c, const QString& ARecurso, double
     const JsonOrdenado answer = lido(resposta.texto);
     const QString erro = c.primeiroErro ? primeiroValor(answer, "error") : jsonTexto(answer, "error");
     if (!resposta.respondeu) {
-        m_.vStatusCode = semResposta;
-        m_.vRecurso = c.nome;
-        m_.vJsonEnvio = corpo;
-        m_.vJsonRetorno = resposta.retornoLog();
-        m_.vIdentificador = c.descricao;
-        m_.vMsgRetorno = QStringLiteral("Falha");
+        anotaFalha(semResposta, c.nome, corpo, c.descricao, resposta);
         m_.exibirLog(c.prefixoFalha + resposta.texto, CorLog::Vermelho);
         Abort();
     }
@@ -272,152 +293,106 @@ bool ViagemTrafegus::cadastra(const Cadastro& c, const QString& ARecurso, double
     return true;
 }
 
-bool ViagemTrafegus::BuscarVeiculoTrafegus(const QString& ARecurso, double AIdAPI) {
+ViagemTrafegus::Entidade ViagemTrafegus::entidade(const Busca& busca, const Cadastro& cadastro,
+                                                  const QString& numero, const QString& chave,
+                                                  const std::function<void(const QString&)>& grava) {
+    Entidade e{busca, cadastro};
+    e.busca.descricao += numero;
+    e.cadastro.descricao += numero;
+    e.busca.chave = e.cadastro.chave = chave;
+    e.busca.grava = e.cadastro.grava = grava;
+    return e;
+}
+
+bool ViagemTrafegus::busca(const Entidade& e, const QString& ARecurso, double AIdAPI) {
+    Busca b = e.busca;
+    b.cadastra = [this, &e, AIdAPI] { return cadastra(e.cadastro, e.cadastro.nome, AIdAPI); };
+    return busca(b, ARecurso, AIdAPI);
+}
+
+ViagemTrafegus::Entidade ViagemTrafegus::veiculo() {
     const QString placa = texto(romaneio("placa_veiculo"));
-    const QVariant veiculo = romaneio("codigo_veiculo");
-    Busca b{QStringLiteral("BuscarVeiculo"),
-            QStringLiteral("Buscando veículo"),
-            QStringLiteral("Veículo encontrado, iniciando atualização do veículo"),
-            CorLog::Verde,
-            QStringLiteral("Veículo não encontrado, iniciando inclusão do veículo"),
-            CorLog::Preto,
-            QStringLiteral("BuscarVeiculo Placa: ") + placa,
-            QStringLiteral("Atenção! Falha na Busca de Veículo - "),
-            placa,
-            texto(veiculo)};
-    b.grava = [this, veiculo](const QString& codigo) {
+    const QVariant equipamento = romaneio("codigo_veiculo");
+    const auto grava = [this, equipamento](const QString& codigo) {
         m_.database().execute(
             QStringLiteral("UPDATE norax_fro.equipamento SET id_integracao_trafegus = :codigo "
                            "WHERE codigo_equipamento = :codigo_equipamento"),
-            {{QStringLiteral("codigo"), codigo}, {QStringLiteral("codigo_equipamento"), veiculo}});
+            {{QStringLiteral("codigo"), codigo}, {QStringLiteral("codigo_equipamento"), equipamento}});
     };
-    b.cadastra = [this, AIdAPI] { return EnviarVeiculoTrafegus(QStringLiteral("EnviarVeiculo"), AIdAPI); };
-    return busca(b, ARecurso, AIdAPI);
+    Entidade e = entidade(buscaVeiculo, cadastroVeiculo, placa, texto(equipamento), grava);
+    e.busca.valor = placa;
+    e.cadastro.objeto =
+        JsonOrdenado{{"placa", placa.toStdString()}, {"tipo_veiculo", s(romaneio("tipo_rodado"))}};
+    return e;
+}
+
+bool ViagemTrafegus::BuscarVeiculoTrafegus(const QString& ARecurso, double AIdAPI) {
+    return busca(veiculo(), ARecurso, AIdAPI);
 }
 
 bool ViagemTrafegus::EnviarVeiculoTrafegus(const QString& ARecurso, double AIdAPI) {
-    const QString placa = texto(romaneio("placa_veiculo"));
-    const QVariant veiculo = romaneio("codigo_veiculo");
-    Cadastro c{QStringLiteral("EnviarVeiculo"),
-               QStringLiteral("Enviando veículo"),
-               QStringLiteral("Veículo enviado com sucesso!"),
-               QStringLiteral("EnviarVeiculo Placa: ") + placa,
-               QStringLiteral("Atenção! Falha no Envio de Veículo - "),
-               "veiculo",
-               JsonOrdenado{{"placa", placa.toStdString()}, {"tipo_veiculo", s(romaneio("tipo_rodado"))}},
-               QStringLiteral("codigo_veiculo"),
-               texto(veiculo)};
-    c.grava = [this, veiculo](const QString& codigo) {
-        m_.database().execute(
-            QStringLiteral("UPDATE norax_fro.equipamento SET id_integracao_trafegus = :codigo "
-                           "WHERE codigo_equipamento = :codigo_equipamento"),
-            {{QStringLiteral("codigo"), codigo}, {QStringLiteral("codigo_equipamento"), veiculo}});
-    };
-    return cadastra(c, ARecurso, AIdAPI);
+    return cadastra(veiculo().cadastro, ARecurso, AIdAPI);
+}
+
+ViagemTrafegus::Entidade ViagemTrafegus::funcionario(const Busca& busca, const Cadastro& cadastro,
+                                                     const QVariant& id, const QString& cpf,
+                                                     const char* chaveCpf, const QVariant& nome) {
+    Entidade e = entidade(busca, cadastro, m_.numeroRomaneio(), texto(id),
+                          [this, id](const QString& codigo) { gravaIdFuncionario(id, codigo); });
+    e.busca.valor = cpf;
+    e.cadastro.objeto = JsonOrdenado{{chaveCpf, cpf.toStdString()}, {"nome", s(nome)}};
+    return e;
+}
+
+ViagemTrafegus::Entidade ViagemTrafegus::motorista() {
+    return funcionario(buscaMotorista, cadastroMotorista, romaneio("id_entidade_motorista"),
+                       texto(romaneio("cpf_cnpj_motorista")), "cpf_motorista", romaneio("nome"));
 }
 
 bool ViagemTrafegus::BuscarMotorista(const QString& ARecurso, double AIdAPI) {
-    const QVariant entidade = romaneio("id_entidade_motorista");
-    Busca b{QStringLiteral("BuscarMotorista"),
-            QStringLiteral("Buscando motorista"),
-            QStringLiteral("Motorista encontrado, iniciando atualização do motorista"),
-            CorLog::Verde,
-            QStringLiteral("Motorista não encontrado, iniciando inclusão do motorista"),
-            CorLog::Preto,
-            QStringLiteral("BuscarMotorista Romaneio: ") + m_.numeroRomaneio(),
-            QStringLiteral("Atenção! Falha na Busca de Motorista - "),
-            texto(romaneio("cpf_cnpj_motorista")),
-            texto(entidade)};
-    b.grava = [this, entidade](const QString& codigo) { gravaIdFuncionario(entidade, codigo); };
-    b.cadastra = [this, AIdAPI] { return EnviarMotorista(QStringLiteral("EnviarMotorista"), AIdAPI); };
-    return busca(b, ARecurso, AIdAPI);
+    return busca(motorista(), ARecurso, AIdAPI);
 }
 
 bool ViagemTrafegus::EnviarMotorista(const QString& ARecurso, double AIdAPI) {
-    const QVariant entidade = romaneio("id_entidade_motorista");
-    Cadastro c{
-        QStringLiteral("EnviarMotorista"),
-        QStringLiteral("Enviando Motorista"),
-        QStringLiteral("Motorista enviado com sucesso!"),
-        QStringLiteral("EnviarMotorista Romaneio: ") + m_.numeroRomaneio(),
-        QStringLiteral("Atenção! Falha no Envio do Motorista - "),
-        "motorista",
-        JsonOrdenado{{"cpf_motorista", s(romaneio("cpf_cnpj_motorista"))}, {"nome", s(romaneio("nome"))}},
-        QStringLiteral("codigo_motorista"),
-        texto(entidade)};
-    c.grava = [this, entidade](const QString& codigo) { gravaIdFuncionario(entidade, codigo); };
-    return cadastra(c, ARecurso, AIdAPI);
+    return cadastra(motorista().cadastro, ARecurso, AIdAPI);
+}
+
+ViagemTrafegus::Entidade ViagemTrafegus::entregador() {
+    // The assistant's row was read when the trip began.
+    return funcionario(buscaAjudante, cadastroAjudante, ajudante("id_entidade_entregador"),
+                       texto(ajudante("cpf_cnpj_entregador")), "cpf_ajudante", ajudante("entregador_nome"));
 }
 
 bool ViagemTrafegus::BuscarAjudante(const QString& ARecurso, double AIdAPI) {
-    const QVariant entidade = ajudante("id_entidade_entregador");
-    Busca b{QStringLiteral("BuscarAjudante"),
-            QStringLiteral("Buscando Ajudante"),
-            QStringLiteral("Ajudante encontrado, iniciando atualização do ajudante"),
-            CorLog::Preto,
-            QStringLiteral("Ajudante não encontrado, iniciando inclusão do ajudante"),
-            CorLog::Verde,
-            QStringLiteral("BuscarAjudante Romaneio:") + m_.numeroRomaneio(),
-            QStringLiteral("Atenção! Falha na Busca do Ajudante - "),
-            texto(ajudante("cpf_cnpj_entregador")),
-            texto(entidade),
-            true};
-    b.grava = [this, entidade](const QString& codigo) { gravaIdFuncionario(entidade, codigo); };
-    b.cadastra = [this, AIdAPI] { return EnviarAjudante(QStringLiteral("EnviarAjudante"), AIdAPI); };
-    return busca(b, ARecurso, AIdAPI);
+    return busca(entregador(), ARecurso, AIdAPI);
 }
 
 bool ViagemTrafegus::EnviarAjudante(const QString& ARecurso, double AIdAPI) {
-    const QVariant entidade = ajudante("id_entidade_entregador");
-    Cadastro c{QStringLiteral("EnviarAjudante"),
-               QStringLiteral("Enviando ajudante"),
-               QStringLiteral("Ajudante enviado com sucesso!"),
-               QStringLiteral("EnviarAjudante Romaneio: ") + m_.numeroRomaneio(),
-               QStringLiteral("Atenção! Falha no Envio do Ajudante - "),
-               "ajudante",
-               JsonOrdenado{{"cpf_ajudante", s(ajudante("cpf_cnpj_entregador"))},
-                            {"nome", s(ajudante("entregador_nome"))}},
-               QStringLiteral("codigo_embarcador"),
-               texto(entidade),
-               false,
-               true,
-               true};
-    c.grava = [this, entidade](const QString& codigo) { gravaIdFuncionario(entidade, codigo); };
-    return cadastra(c, ARecurso, AIdAPI);
+    return cadastra(entregador().cadastro, ARecurso, AIdAPI);
+}
+
+ViagemTrafegus::Entidade ViagemTrafegus::transportador() {
+    const std::string razao = s(viagem("razao_social"));
+    Entidade e =
+        entidade(buscaTransportador, cadastroTransportador, m_.numeroRomaneio(), m_.numeroRomaneio(), {});
+    // A CNPJ's slash cannot stand in a path, encoded or not: the service takes its digits.
+    e.busca.valor =
+        texto(viagem("documento_transportador")).remove(QRegularExpression(QStringLiteral("\\D")));
+    e.cadastro.objeto = JsonOrdenado{{"documento_transportador", s(viagem("documento_transportador"))},
+                                     {"tipo_pessoa", "pjur"},
+                                     {"nome", razao},
+                                     {"razao_social", razao}};
+    return e;
 }
 
 bool ViagemTrafegus::BuscarTransportador(const QString& ARecurso, double AIdAPI) {
     Q_InserirViagemTrafegus =
         trafegus::Q_InserirViagemTrafegus(m_.database(), m_.vCodigoEmpresa, m_.vSequencialRomaneio);
-    Busca b{QStringLiteral("BuscarTransportador"), QStringLiteral("Buscando Transportador"),
-            QStringLiteral("Transportador encontrado"), CorLog::Verde,
-            QStringLiteral("Transportador não encontrado, iniciando inclusão do transportador"),
-            CorLog::Verde, QStringLiteral("BuscarTransportador Romaneio: ") + m_.numeroRomaneio(),
-            QStringLiteral("Atenção! Falha na Busca do Transportador - "),
-            // A CNPJ's slash cannot stand in a path, encoded or not: the service takes its digits.
-            texto(viagem("documento_transportador")).remove(QRegularExpression(QStringLiteral("\\D"))),
-            m_.numeroRomaneio()};
-    b.cadastra = [this, AIdAPI] {
-        return EnviarTransportador(QStringLiteral("EnviarTransportador"), AIdAPI);
-    };
-    return busca(b, ARecurso, AIdAPI);
+    return busca(transportador(), ARecurso, AIdAPI);
 }
 
 bool ViagemTrafegus::EnviarTransportador(const QString& ARecurso, double AIdAPI) {
-    const std::string razao = s(viagem("razao_social"));
-    Cadastro c{QStringLiteral("EnviarTransportador"),
-               QStringLiteral("Enviando Transportador"),
-               QStringLiteral("Transportador enviado com sucesso!"),
-               QStringLiteral("EnviarTransportador Romaneio: ") + m_.numeroRomaneio(),
-               QStringLiteral("Atenção! Falha no Envio do Transportador - "),
-               "transportador",
-               JsonOrdenado{{"documento_transportador", s(viagem("documento_transportador"))},
-                            {"tipo_pessoa", "pjur"},
-                            {"nome", razao},
-                            {"razao_social", razao}},
-               QStringLiteral("codigo_transportador"),
-               m_.numeroRomaneio()};
-    return cadastra(c, ARecurso, AIdAPI);
+    return cadastra(transportador().cadastro, ARecurso, AIdAPI);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -457,17 +432,9 @@ bool ViagemTrafegus::InserirViagem(const QString& ARecurso, double AIdAPI) {
     const QString buscarViagem = QStringLiteral("BuscarViagem");
     if (Q_ParametrosIntegracao(m_.database(), buscarViagem, AIdAPI).encontrado) {
         const QString romaneio = m_.numeroRomaneio();
-        Busca b{buscarViagem,
-                QStringLiteral("Buscando viagem pelo código externo"),
-                QStringLiteral("Viagem encontrada no Trafegus, inclusão anterior concluída"),
-                CorLog::Verde,
-                QStringLiteral("Viagem não encontrada no Trafegus, iniciando nova inclusão da viagem"),
-                CorLog::Preto,
-                QStringLiteral("BuscarViagem Romaneio: ") + romaneio,
-                QStringLiteral("Atenção! Falha na Busca da Viagem - "),
-                romaneio,
-                romaneio};
-        b.chaveId = QStringLiteral("cod_viagem");
+        Busca b = buscaViagem;
+        b.descricao += romaneio;
+        b.valor = b.chave = romaneio;
         b.grava = [this](const QString& codViagem) { gravaViagemInserida(codViagem); };
         b.cadastra = [this, ARecurso, AIdAPI] { return insere(ARecurso, AIdAPI); };
         return busca(b, buscarViagem, AIdAPI);
@@ -495,8 +462,7 @@ void ViagemTrafegus::gravaViagemInserida(const QString& codViagem) {
 
 bool ViagemTrafegus::insere(const QString& ARecurso, double AIdAPI) {
     const MembroRest membro = membroDe(QStringLiteral("enviarViagem"), QStringLiteral("Enviando Viagem"));
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     db::Database& db = m_.database();
@@ -598,13 +564,8 @@ bool ViagemTrafegus::insere(const QString& ARecurso, double AIdAPI) {
                                semResposta, AIdAPI);
         return true;
     } catch (const std::exception&) {
-        m_.vStatusCode = statusDaFalha(resposta);
         // The resource's own name, so that the action's log row finds it.
-        m_.vRecurso = ARecurso;
-        m_.vJsonEnvio = corpo;
-        m_.vJsonRetorno = resposta.retornoLog();
-        m_.vIdentificador = descricao;
-        m_.vMsgRetorno = QStringLiteral("Falha");
+        anotaFalha(statusDaFalha(resposta), ARecurso, corpo, descricao, resposta);
         m_.exibirLog(QStringLiteral("Atenção! Falha no Envio de Viagem - ") + mensagem, CorLog::Vermelho);
         if (estado_viagem::status(m_) == estado_viagem::insercaoSemResposta)
             m_.exibirLog(QStringLiteral("Atenção! Não se sabe se o Trafegus incluiu a viagem do romaneio %1. "
@@ -622,8 +583,7 @@ bool ViagemTrafegus::mudaStatusViagem(bool efetiva, const QString& ARecurso, dou
                  efetiva ? QStringLiteral("Efetivando Viagem") : QStringLiteral("CancelarViagem"));
     const QString descricao =
         efetiva ? QStringLiteral("Efetivando viagem") : QStringLiteral("Cancelamento viagem");
-    m_.exibirLog(membro.progresso, CorLog::Preto);
-    const std::optional<RecursoIntegracao> recurso = m_.abreRecurso(membro, ARecurso, AIdAPI);
+    const std::optional<RecursoIntegracao> recurso = m_.iniciaMembro(membro, ARecurso, AIdAPI);
     if (!recurso)
         return false;
     const QString endereco = MonitoramentoViagens::completaEndereco(
@@ -632,12 +592,8 @@ bool ViagemTrafegus::mudaStatusViagem(bool efetiva, const QString& ARecurso, dou
                                   : QStringLiteral(R"( {"status_viagem": {"id_novo_status": 2}})");
     const RespostaRest resposta = m_.enviaTexto("PUT", endereco, corpo, cabecalhos(*recurso));
     if (!resposta.respondeu) {
-        m_.vStatusCode = semResposta;
-        m_.vRecurso = ARecurso; // the resource's own name, so that the failure's log row finds it
-        m_.vJsonEnvio = corpo;
-        m_.vJsonRetorno = resposta.retornoLog();
-        m_.vIdentificador = descricao + QStringLiteral(" Pendente");
-        m_.vMsgRetorno = QStringLiteral("Falha");
+        // The resource's own name, so that the failure's log row finds it.
+        anotaFalha(semResposta, ARecurso, corpo, descricao + QStringLiteral(" Pendente"), resposta);
         if (efetiva) {
             m_.exibirLog(QStringLiteral("Atenção! Falha na efetivação da viagem - ") + resposta.texto,
                          CorLog::Vermelho);
@@ -692,19 +648,49 @@ bool parametrizado(MonitoramentoViagens& m, double AIdAPI) {
         {{QStringLiteral("id_integracao_api"), AIdAPI}});
     if (!api.isEmpty() && !api.value(0, QStringLiteral("dominio")).isNull())
         return true;
-    m.vStatusCode = 999;
-    m.vRecurso = QStringLiteral("Parametrização");
-    m.vJsonEnvio.clear();
-    m.vIdentificador = QStringLiteral("Código X-App-Trafegus não encontrado");
-    m.vErro = true;
-    m.exibirLog(QStringLiteral("Atenção, código da aplicação Trafegus (X-App-Trafegus) não parametrizado: "
-                               "informe-o no campo Domínio da API %1 no Console de Integração.")
-                    .arg(formato::texto(QVariant(AIdAPI))),
-                CorLog::Vermelho);
+    m.recusaAcao(QStringLiteral("Parametrização"), QStringLiteral("Código X-App-Trafegus não encontrado"),
+                 QStringLiteral("Atenção, código da aplicação Trafegus (X-App-Trafegus) não parametrizado: "
+                                "informe-o no campo Domínio da API %1 no Console de Integração.")
+                     .arg(formato::texto(QVariant(AIdAPI))));
     return false;
 }
 
+// The load's trip status for "Resolve" and "Cancela", the load held meanwhile; nothing when the
+// action must stop (no application code, or another session holds the load).
+std::optional<int> statusDaCarga(MonitoramentoViagens& m, double AIdAPI, std::optional<TravaSessao>& trava) {
+    if (!parametrizado(m, AIdAPI) || !estado_viagem::trava(m, trava))
+        return std::nullopt;
+    return estado_viagem::status(m);
+}
+
 } // namespace
+
+bool Trafegus::ValidaRomaneio(MonitoramentoViagens& m, int status, bool apiParametrizada) const {
+    bool resultado = true;
+    auto recusa = [&](const QString& titulo, const QString& identificador, const QString& mensagem) {
+        m.recusaAcao(titulo, identificador, mensagem);
+        resultado = false;
+    };
+    const QString titulo = QStringLiteral("Validação Romaneio Trafegus");
+    const QString romaneio = m.numeroRomaneio();
+    const QString acao = m.actionButton;
+    if (apiParametrizada && m.parametro(QStringLiteral("codigo_pgr_padrao")).isNull())
+        recusa(
+            QStringLiteral("Parametrização"), QStringLiteral("Código PGR Padrão não encontrada"),
+            QStringLiteral("Atenção, Código PGR Padrão para comunicação com sistema de monitoramento não "
+                           "parametrizada. Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento"));
+    if (status == 1 && acao == QStringLiteral("Envia"))
+        recusa(titulo, romaneio, QStringLiteral("Atenção Viagem Agendada, utilize a opção resolve!"));
+    if (status == 3 && acao == QStringLiteral("Cancela"))
+        recusa(titulo, romaneio, QStringLiteral("Atenção, Viagem Cancelada"));
+    if (status == 0 && acao == QStringLiteral("Resolve"))
+        recusa(titulo, romaneio, QStringLiteral("Atenção, viagem não enviada, utilize o botão Envia"));
+    if (status == 3 && (acao == QStringLiteral("Envia") || acao == QStringLiteral("Resolve")))
+        recusa(titulo, romaneio, QStringLiteral("Atenção Viagem Cancelada"));
+    if (status == 2 && acao == QStringLiteral("Envia"))
+        recusa(titulo, romaneio, QStringLiteral("Atenção Viagem Enviada!"));
+    return resultado;
+}
 
 void Trafegus::OperacaoEnvia(MonitoramentoViagens& m, double AIdAPI) const {
     if (!parametrizado(m, AIdAPI))
@@ -733,15 +719,13 @@ void Trafegus::OperacaoEnvia(MonitoramentoViagens& m, double AIdAPI) const {
 }
 
 void Trafegus::OperacaoResolve(MonitoramentoViagens& m, double AIdAPI) const {
-    if (!parametrizado(m, AIdAPI))
-        return;
     std::optional<TravaSessao> trava;
-    if (!estado_viagem::trava(m, trava))
+    const std::optional<int> status = statusDaCarga(m, AIdAPI, trava);
+    if (!status)
         return;
-    const int status = estado_viagem::status(m);
-    if (status == 1)
+    if (*status == 1)
         ViagemTrafegus(m).AtualizarViagem(QStringLiteral("AtualizarViagem"), AIdAPI);
-    else if (status == estado_viagem::insercaoSemResposta)
+    else if (*status == estado_viagem::insercaoSemResposta)
         m.exibirLog(semResultadoConhecido, CorLog::Vermelho);
     else
         // Nothing is pending: say so rather than end without a word.
@@ -749,14 +733,12 @@ void Trafegus::OperacaoResolve(MonitoramentoViagens& m, double AIdAPI) const {
 }
 
 void Trafegus::OperacaoCancela(MonitoramentoViagens& m, double AIdAPI) const {
-    if (!parametrizado(m, AIdAPI))
-        return;
     std::optional<TravaSessao> trava;
-    if (!estado_viagem::trava(m, trava))
+    const std::optional<int> status = statusDaCarga(m, AIdAPI, trava);
+    if (!status)
         return;
-    const int status = estado_viagem::status(m);
-    if (status == 1 || status == 2)
+    if (*status == 1 || *status == 2)
         ViagemTrafegus(m).CancelarViagem(QStringLiteral("cancelarViagem"), AIdAPI);
-    else if (status == estado_viagem::insercaoSemResposta)
+    else if (*status == estado_viagem::insercaoSemResposta)
         m.exibirLog(semResultadoConhecido, CorLog::Vermelho); // no trip id to cancel
 }

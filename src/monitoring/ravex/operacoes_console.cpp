@@ -1,8 +1,9 @@
-#include "monitoring/operacoes_console.h"
+#include "monitoring/ravex/operacoes_console.h"
 
 #include "host/database_helpers.h"
 #include "monitoring/monitoramento_viagens.h"
-#include "monitoring/ravex_operacoes.h"
+#include "monitoring/ravex/ravex_operacoes.h"
+#include "monitoring/trava_sessao.h"
 #include "platform/format_settings.h"
 
 #include <QSet>
@@ -10,50 +11,8 @@
 namespace {
 
 bool verificaEAutentica(MonitoramentoViagens& m, QChar letra, double idApi) {
-    // The console's actions are Ravex calls: another service's account must not receive them.
-    if (letra != u'X') {
-        m.vStatusCode = 999;
-        m.vRecurso = QStringLiteral("Parametrização");
-        m.vIdentificador = QStringLiteral("API não encontrada");
-        m.vErro = true;
-        m.exibirLog(QStringLiteral(
-                        "Atenção, a empresa não utiliza a Ravex como sistema de monitoramento. Verifique nos "
-                        "Parâmetros Comerciais, aba Sistema Monitoramento"),
-                    CorLog::Vermelho);
-        return false;
-    }
     return m.ValidaParametrizacao(letra, idApi) && m.Autenticacao(QStringLiteral("Authenticate"), idApi);
 }
-
-// Another console sending the same order at the same time would send it to Ravex twice: each order is
-// held by one session while it is sent (a session lock, released when its turn ends).
-class TravaPedido {
-public:
-    TravaPedido(db::Database& database, double pedido) : database_(database), chave_(chaveDe(pedido)) {
-        obtida_ = database_
-                      .query(QStringLiteral("SELECT pg_try_advisory_lock(:chave) AS obtida"),
-                             {{QStringLiteral("chave"), chave_}})
-                      .value(0, QStringLiteral("obtida"))
-                      .toBool();
-    }
-    ~TravaPedido() {
-        if (!obtida_)
-            return;
-        try {
-            database_.query(QStringLiteral("SELECT pg_advisory_unlock(:chave)"),
-                            {{QStringLiteral("chave"), chave_}});
-        } catch (...) {
-            // A lost connection releases its locks.
-        }
-    }
-    bool obtida() const { return obtida_; }
-
-private:
-    static qlonglong chaveDe(double pedido) { return (qlonglong(0x5256) << 40) + qlonglong(pedido); }
-    db::Database& database_;
-    qlonglong chave_;
-    bool obtida_ = false;
-};
 
 QVariant campo(const db::Result& result, int linha, const char* nome) {
     return linha < result.rowCount() ? result.value(linha, QString::fromLatin1(nome)) : QVariant();
@@ -168,7 +127,9 @@ void OperacaoEnviaPedido(MonitoramentoViagens& m, QChar AIntegracao, double AIdA
     OperacoesRavex r(m);
     for (int linha = 0; linha < pedidos.rowCount(); ++linha) {
         m.vSequencialPedido = pedidos.value(linha, 0).toDouble();
-        TravaPedido trava(m.database(), m.vSequencialPedido);
+        // Another console sending the same order at the same time would send it to Ravex twice: each
+        // order is held by one session while it is sent.
+        TravaSessao trava(m.database(), TravaSessao::PedidoRavex, m.vSequencialPedido);
         if (!trava.obtida()) {
             m.exibirLog(
                 QStringLiteral("Pedido %1 está sendo enviado por outro usuário; ele não foi enviado agora.")

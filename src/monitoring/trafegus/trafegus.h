@@ -13,6 +13,9 @@ public:
     QString colunaIdApi() const override { return QStringLiteral("id_api_carga_trafegus"); }
     std::optional<PedidoToken> pedidoToken(const RecursoIntegracao&) const override { return std::nullopt; }
 
+    bool ValidaRomaneio(MonitoramentoViagens& monitoramento, int status,
+                        bool apiParametrizada) const override;
+    bool mensagemRetornoDosMembros() const override { return true; }
     void OperacaoEnvia(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
     void OperacaoResolve(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
     void OperacaoCancela(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
@@ -42,10 +45,26 @@ public:
 
     struct Busca;
     struct Cadastro;
+    struct Entidade;
 
 private:
+    // The fields a failed exchange leaves for the action's log row.
+    void anotaFalha(int status, const QString& recurso, const QString& envio, const QString& identificador,
+                    const RespostaRest& resposta);
     bool busca(const Busca& busca, const QString& ARecurso, double AIdAPI);
     bool cadastra(const Cadastro& cadastro, const QString& ARecurso, double AIdAPI);
+    // The search and the registration of one record, with the record's number, key and where its id goes.
+    Entidade entidade(const Busca& busca, const Cadastro& cadastro, const QString& numero,
+                      const QString& chave, const std::function<void(const QString&)>& grava);
+    // The search; an unknown record is registered.
+    bool busca(const Entidade& entidade, const QString& ARecurso, double AIdAPI);
+    // A driver or assistant: searched by CPF, registered with CPF and name, its id kept on the employee.
+    Entidade funcionario(const Busca& busca, const Cadastro& cadastro, const QVariant& id, const QString& cpf,
+                         const char* chaveCpf, const QVariant& nome);
+    Entidade veiculo();
+    Entidade motorista();
+    Entidade entregador(); // the load's driver's assistant
+    Entidade transportador();
     bool mudaStatusViagem(bool efetiva, const QString& ARecurso, double AIdAPI);
     // The trip document posted; the load is marked until the answer says what became of it.
     bool insere(const QString& ARecurso, double AIdAPI);

@@ -15,4 +15,9 @@ public:
     void OperacaoResolve(MonitoramentoViagens&, double) const override {}
     void OperacaoCancela(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
     void OperacaoRoteirizadorCancelaRotas(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
+
+    // The console's Ravex 2.0 actions.
+    void OperacaoEnviaPedido(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
+    void OperacaoEnviaCarga(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
+    void OperacaoRoteirizadorRetorno(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
 };

@@ -11,6 +11,8 @@ public:
     QString colunaIdApi() const override { return QStringLiteral("id_api_carga_pathfind"); }
     std::optional<PedidoToken> pedidoToken(const RecursoIntegracao& login) const override;
 
+    bool ValidaRomaneio(MonitoramentoViagens& monitoramento, int status,
+                        bool apiParametrizada) const override;
     void OperacaoEnvia(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
     void OperacaoResolve(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
     void OperacaoCancela(MonitoramentoViagens& monitoramento, double AIdAPI) const override;
@@ -38,9 +40,17 @@ private:
     QString enderecoRota(const RecursoIntegracao& recurso) const;
     // The answer's "status", empty when the answer did not come, is no JSON object or lacks it.
     static QString statusPathfind(const RespostaRest& resposta);
-    // A failure the action's handler logs: its fields, the red line, then a silent abort.
-    [[noreturn]] void falha(const QString& recurso, const QString& identificador, const QString& envio,
-                            const QString& mensagem, const RespostaRest& resposta);
+    // A failed call on the route: its fields (the address stands for the body) and the red line.
+    void registraFalha(const MembroRest& membro, const QString& endereco, const RespostaRest& resposta);
+    // The same for the action's handler to log, then a silent abort.
+    [[noreturn]] void falha(const MembroRest& membro, const QString& endereco, const RespostaRest& resposta);
+    // Progress line, resource, then the call on the load's route (its address left in `endereco`);
+    // nothing when the resource is missing.
+    std::optional<RespostaRest> chamaRota(const MembroRest& membro, const QByteArray& metodo,
+                                          const QString& ARecurso, double AIdAPI, QString& endereco);
+    // The step done: the load's new status_monitoramento and the success row; true.
+    bool conclui(const MembroRest& membro, const QString& ARecurso, double AIdAPI,
+                 const RespostaRest& resposta, const QString& envio, int status);
 
     MonitoramentoViagens& m_;
 };

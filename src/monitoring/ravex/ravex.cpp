@@ -1,7 +1,9 @@
-#include "monitoring/ravex.h"
+#include "monitoring/ravex/ravex.h"
 
 #include "monitoring/parametros_integracao.h"
-#include "monitoring/ravex_viagem.h"
+#include "monitoring/ravex/operacoes_console.h"
+#include "monitoring/ravex/ravex_rotas.h"
+#include "monitoring/ravex/ravex_viagem.h"
 
 std::optional<PedidoToken> Ravex::pedidoToken(const RecursoIntegracao& login) const {
     PedidoToken token;
@@ -26,4 +28,16 @@ void Ravex::OperacaoCancela(MonitoramentoViagens& monitoramento, double AIdAPI) 
 
 void Ravex::OperacaoRoteirizadorCancelaRotas(MonitoramentoViagens& monitoramento, double AIdAPI) const {
     OperacaoRoteirizadorCancelaRotasRavex(monitoramento, AIdAPI);
+}
+
+void Ravex::OperacaoEnviaPedido(MonitoramentoViagens& monitoramento, double AIdAPI) const {
+    ::OperacaoEnviaPedido(monitoramento, letra(), AIdAPI);
+}
+
+void Ravex::OperacaoEnviaCarga(MonitoramentoViagens& monitoramento, double AIdAPI) const {
+    ::OperacaoEnviaCarga(monitoramento, letra(), AIdAPI);
+}
+
+void Ravex::OperacaoRoteirizadorRetorno(MonitoramentoViagens& monitoramento, double AIdAPI) const {
+    ::OperacaoRoteirizadorRetorno(monitoramento, letra(), AIdAPI);
 }
