@@ -14,6 +14,7 @@
 #include "import/simulacao_listas.h"
 #include "import/simulacao_retorno.h"
 #include "importar_retorno.h"
+#include "monitoring/escolha_servico.h"
 #include "platform/database.h"
 #include "platform/format_settings.h"
 #include "platform/grid/grid_model.h"
@@ -390,8 +391,9 @@ private:
             }
             return processaRetornoRavexTerminal(database_, empresa_);
         }
-        const RetornoImportado r = importaRetorno(database_, progresso_, parametros_, empresa_, o_.arquivo,
-                                                  formato::data(de_), formato::data(ate_));
+        const RetornoImportado r =
+            importaRetorno(database_, progresso_, parametros_, empresa_, o_.arquivo, formato::data(de_),
+                           formato::data(ate_), servicoMonitoramento);
         switch (r.situacao) {
         case RetornoImportado::Importado:
             imprime(QString::number(qlonglong(r.idRetorno)));

@@ -20,6 +20,7 @@
 #include "import/importacao_roadnet_rotas_window.h"
 #include "import/importacao_visilog_rotas_window.h"
 #include "import/simulacao_retorno.h"
+#include "monitoring/escolha_servico.h"
 #include "monitoring/integracao_monitoramento_viagens_window.h"
 #include "platform/database.h"
 #include "platform/grid/data_grid_widget.h"
@@ -570,8 +571,9 @@ void TF_IntegracaoPedidosRoteirizacao::B_SimularRetornoClick() {
         if (arquivo.isEmpty())
             return;
     }
-    const SimulacaoRetorno simulacao = simulaRetorno(database_, progress_, parametros_, codigoEmpresa(),
-                                                     arquivo, edtDataInicial->text(), edtDataFinal->text());
+    const SimulacaoRetorno simulacao =
+        simulaRetorno(database_, progress_, parametros_, codigoEmpresa(), arquivo, edtDataInicial->text(),
+                      edtDataFinal->text(), servicoMonitoramento);
     if (simulacao.estado == SimulacaoRetorno::SemRotas) {
         mostraAviso(QStringLiteral("Não foi Encontrada rotas Ativas nesse Período!"));
         return;

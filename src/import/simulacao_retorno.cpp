@@ -34,9 +34,9 @@ public:
     }
 };
 
-DesfechoImportacao simulaRavex(db::Database& database, double empresa) {
+DesfechoImportacao simulaRavex(db::Database& database, double empresa, const EscolhaServico& servicos) {
     LogSimulacao log;
-    MonitoramentoViagens monitoramento(database, log);
+    MonitoramentoViagens monitoramento(database, log, servicos);
     monitoramento.vCodigoEmpresa = int(empresa);
     monitoramento.FormShow();
     monitoramento.btnProcessaRetornoClick();
@@ -65,7 +65,7 @@ DesfechoImportacao simulaRavex(db::Database& database, double empresa) {
 
 SimulacaoRetorno simulaRetorno(db::Database& database, Progress& progresso, const db::Result& parametros,
                                double empresa, const QString& arquivo, const QString& dataInicial,
-                               const QString& dataFinal) {
+                               const QString& dataFinal, const EscolhaServico& servicos) {
     auto parametro = [&](const char* campo) {
         const QString nome = QString::fromLatin1(campo);
         return parametros.isEmpty() || !parametros.hasColumn(nome) ? QVariant() : parametros.value(0, nome);
@@ -82,7 +82,7 @@ SimulacaoRetorno simulaRetorno(db::Database& database, Progress& progresso, cons
     }
     s.estado = SimulacaoRetorno::Simulado;
     if (layout == 4) {
-        s.resultado = simulaImportacao(database, [&] { return simulaRavex(database, empresa); });
+        s.resultado = simulaImportacao(database, [&] { return simulaRavex(database, empresa, servicos); });
         return s;
     }
     if (layout == 2) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/simulacao_importacao.h"
+#include "monitoring/monitoramento_viagens.h"
 #include "platform/database.h"
 #include "platform/progress.h"
 
@@ -20,7 +21,8 @@ struct SimulacaoRetorno {
 
 // `parametros`: the company's sales parameters row; `arquivo` for PathFind and Roadnet; the dates as
 // the console shows them (dd/mm/yyyy), for the Visilog route service. Ravex 2.0 retrieves the routes
-// computed since its pointer, which stays where it was.
+// computed since its pointer, which stays where it was; `servicos` is how the caller picks the
+// monitoring service for it.
 SimulacaoRetorno simulaRetorno(db::Database& database, Progress& progresso, const db::Result& parametros,
                                double empresa, const QString& arquivo, const QString& dataInicial,
-                               const QString& dataFinal);
+                               const QString& dataFinal, const EscolhaServico& servicos);

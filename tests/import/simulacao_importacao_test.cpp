@@ -5,6 +5,7 @@
 #include "import/importacao_roadnet.h"
 #include "import/importacao_visilog.h"
 #include "import/simulacao_retorno.h"
+#include "monitoring/escolha_servico.h"
 #include "support/despejo_tabelas.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
@@ -45,7 +46,8 @@ protected:
     SimulacaoRetorno simula(int empresa, const QString& arquivo) {
         db.execute(QStringLiteral("call norax.pkg_norax_set_empresa(:e)"), {{QStringLiteral("e"), empresa}});
         return simulaRetorno(db, progresso, consultas::abreParametros(db, empresa), empresa, arquivo,
-                             QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"));
+                             QStringLiteral("01/03/2025"), QStringLiteral("31/03/2025"),
+                             servicoMonitoramento);
     }
     // The loads there are now; the ones an import makes after this are the new ones.
     void guardaRomaneios() {
