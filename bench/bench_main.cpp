@@ -2,6 +2,7 @@
 // and a peak memory of its own, read back with wait4), and prints "name: median (min..max) unit".
 
 #include "dados_bench.h"
+#include "exportacao_sql.h"
 #include "medicoes.h"
 #include "visilog_bench.h"
 
@@ -40,6 +41,8 @@ const Medida medidas[] = {
     {"lista_pendentes", medeListaPendentes, Desfazer::Nada, true, 0},
     {"lista_pendentes_sql", medeListaPendentesSql, Desfazer::Nada, false, 0},
     {"exportacao_pathfind_10k", medeExportacaoPathfind, Desfazer::Exportacao, true, 0},
+    {"exportacao_pathfind_sql", medeExportacaoPathfindSql, Desfazer::Exportacao, false, 0},
+    {"exportacao_pathfind_sql_antes", medeExportacaoPathfindSqlAntes, Desfazer::Exportacao, false, 0},
     {"importacao_roadnet_10k", medeImportacaoRoadnet, Desfazer::Importacao, true, 0},
     {"piso_importacao_10k", medePisoImportacao, Desfazer::Importacao, false, 0},
     {"grade_marcar_todos_50k", medeGradeMarcarTodos, Desfazer::Nada, true, 50000},
@@ -65,6 +68,8 @@ const Meta metas[] = {
     {"lista_pendentes", 1.2, "lista_pendentes_sql"},
     // Half of the 3,260 ms the export took while it sent one item query per order.
     {"exportacao_pathfind_10k", 1630, nullptr},
+    {"exportacao_pathfind_10k", 1.2, "exportacao_pathfind_sql"},
+    {"exportacao_pathfind_sql", 0.5, "exportacao_pathfind_sql_antes"},
     {"importacao_roadnet_10k", 0.4, "piso_importacao_10k"},
     {"importacao/piso", 0.4, nullptr},
     {"importacao_roadnet_100k", 11, "importacao_roadnet_10k"},
@@ -225,10 +230,11 @@ void uso() {
         stderr,
         "uso: rot_bench [--banco CONNINFO] [--rodadas N (5)] [--aquecimento N (1)] [--rotas N (500)]\n"
         "                [--saida PASTA] [--so MEDIDA ...]\n"
-        "medidas: lista_pendentes lista_pendentes_sql exportacao_pathfind_10k importacao_roadnet_10k\n"
-        "         piso_importacao_10k grade_marcar_todos_50k importacao_roadnet_100k\n"
-        "         importacao_pathfind_10k importacao_pathfind_monitoramento_10k "
-        "piso_importacao_pathfind_10k\n");
+        "medidas: lista_pendentes lista_pendentes_sql exportacao_pathfind_10k exportacao_pathfind_sql\n"
+        "         exportacao_pathfind_sql_antes importacao_roadnet_10k piso_importacao_10k\n"
+        "         grade_marcar_todos_50k importacao_roadnet_100k importacao_pathfind_10k\n"
+        "         importacao_pathfind_monitoramento_10k piso_importacao_pathfind_10k\n"
+        "         importacao_visilog_2k piso_importacao_visilog_2k\n");
 }
 
 Opcoes leOpcoes(int argc, char** argv) {

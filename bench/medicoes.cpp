@@ -56,14 +56,6 @@ public:
     int falhas = 0;
 };
 
-// The session as the host leaves it when it hands the connection over.
-void abreSessao(db::Database& database, const ContextoMedicao& contexto) {
-    database.open(contexto.banco);
-    database.executeScript(
-        QStringLiteral("call norax.set_nls_parameters(); call norax.pkg_norax_set_empresa(%1);")
-            .arg(contexto.empresa));
-}
-
 // The console's progress panel, painted offscreen: what a step costs the user.
 struct PainelProgresso {
     PainelProgresso() : barra(&painel), texto(&painel), progresso(&painel, &barra, &texto) {
@@ -100,6 +92,13 @@ std::int64_t paredeAgora() {
 }
 
 } // namespace
+
+void abreSessao(db::Database& database, const ContextoMedicao& contexto) {
+    database.open(contexto.banco);
+    database.executeScript(
+        QStringLiteral("call norax.set_nls_parameters(); call norax.pkg_norax_set_empresa(%1);")
+            .arg(contexto.empresa));
+}
 
 Cronometro::Cronometro() : parede_(paredeAgora()), processador_(processadorAgora()) {}
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/database.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -35,6 +37,9 @@ public:
 private:
     std::int64_t parede_, processador_;
 };
+
+// The session as the host leaves it when it hands the connection over.
+void abreSessao(db::Database& database, const ContextoMedicao& contexto);
 
 // Each one throws std::runtime_error when the operation did not do what it should, so that a
 // failure is never reported as a time.

@@ -391,9 +391,8 @@ private:
             }
             return processaRetornoRavexTerminal(database_, empresa_);
         }
-        const RetornoImportado r =
-            importaRetorno(database_, progresso_, parametros_, empresa_, o_.arquivo, formato::data(de_),
-                           formato::data(ate_), servicoMonitoramento);
+        const RetornoImportado r = importaRetorno(database_, progresso_, parametros_, empresa_, o_.arquivo,
+                                                  formato::data(de_), formato::data(ate_));
         switch (r.situacao) {
         case RetornoImportado::Importado:
             imprime(QString::number(qlonglong(r.idRetorno)));
@@ -433,8 +432,9 @@ private:
 
     // Loads, then orders, as tab-separated lists; then the refused orders, when there are any.
     int simular() {
-        const SimulacaoRetorno s = simulaRetorno(database_, progresso_, parametros_, empresa_, o_.arquivo,
-                                                 formato::data(de_), formato::data(ate_));
+        const SimulacaoRetorno s =
+            simulaRetorno(database_, progresso_, parametros_, empresa_, o_.arquivo, formato::data(de_),
+                          formato::data(ate_), servicoMonitoramento);
         switch (s.estado) {
         case SimulacaoRetorno::Simulado:
             break;

@@ -16,76 +16,44 @@ QString monta(const char* texto, std::initializer_list<std::pair<const char*, QS
     return sql;
 }
 
-// Orders ready for routing and never sent. One block per kind of date: only the block of the
-// company's ROTEIRIZAR_PEDIDOS_FILTRO returns rows, and each can use its own date index.
-const QString pedidosProntos = QStringLiteral(R"SQL(
+// One block per kind of date, joined by `uniao`: only the block of the company's
+// ROTEIRIZAR_PEDIDOS_FILTRO returns rows, and each can use its own date index. `bloco` carries
+// {filtro} and {data} where the kind and its date column go.
+QString porTipoDeData(const char* bloco, const char* uniao) {
+    QStringList blocos;
+    for (const auto& [filtro, data] :
+         {std::pair{"F", "data_faturamento"}, std::pair{"E", "data_emissao"}, std::pair{"T", "data_entrega"}})
+        blocos << monta(bloco, {{"{filtro}", QLatin1String(filtro)}, {"{data}", QLatin1String(data)}});
+    return blocos.join(QLatin1String(uniao)) + u'\n';
+}
+
+// Orders ready for routing and never sent.
+const QString pedidosProntos = porTipoDeData(R"SQL(
         SELECT p.sequencial_pedido
           FROM norax_ven.pedido p
           JOIN norax_ven.parametros par ON par.codigo_empresa = p.codigo_empresa
-         WHERE par.roteirizar_pedidos_filtro = 'F'
-           AND p.data_faturamento BETWEEN CAST(:DATA_INICIAL AS date) AND CAST(:DATA_FINAL AS date)
+         WHERE par.roteirizar_pedidos_filtro = '{filtro}'
+           AND p.{data} BETWEEN CAST(:DATA_INICIAL AS date) AND CAST(:DATA_FINAL AS date)
            AND p.codigo_empresa = :CODIGO_EMPRESA
            AND p.fechado = 1
            AND p.situacao = nullif(par.roteirizar_pedidos, '')
            AND NOT EXISTS (SELECT 1
                              FROM norax_ven.pedido_integracao pi
-                            WHERE pi.sequencial_pedido = p.sequencial_pedido)
-        UNION ALL
-        SELECT p.sequencial_pedido
-          FROM norax_ven.pedido p
-          JOIN norax_ven.parametros par ON par.codigo_empresa = p.codigo_empresa
-         WHERE par.roteirizar_pedidos_filtro = 'E'
-           AND p.data_emissao BETWEEN CAST(:DATA_INICIAL AS date) AND CAST(:DATA_FINAL AS date)
-           AND p.codigo_empresa = :CODIGO_EMPRESA
-           AND p.fechado = 1
-           AND p.situacao = nullif(par.roteirizar_pedidos, '')
-           AND NOT EXISTS (SELECT 1
-                             FROM norax_ven.pedido_integracao pi
-                            WHERE pi.sequencial_pedido = p.sequencial_pedido)
-        UNION ALL
-        SELECT p.sequencial_pedido
-          FROM norax_ven.pedido p
-          JOIN norax_ven.parametros par ON par.codigo_empresa = p.codigo_empresa
-         WHERE par.roteirizar_pedidos_filtro = 'T'
-           AND p.data_entrega BETWEEN CAST(:DATA_INICIAL AS date) AND CAST(:DATA_FINAL AS date)
-           AND p.codigo_empresa = :CODIGO_EMPRESA
-           AND p.fechado = 1
-           AND p.situacao = nullif(par.roteirizar_pedidos, '')
-           AND NOT EXISTS (SELECT 1
-                             FROM norax_ven.pedido_integracao pi
-                            WHERE pi.sequencial_pedido = p.sequencial_pedido)
-)SQL");
+                            WHERE pi.sequencial_pedido = p.sequencial_pedido))SQL",
+                                             "\n        UNION ALL");
 
 // Orders sent, with the file each went out in. UNION rather than UNION ALL: an order recorded
 // twice for the same file must not have its items counted twice.
-const QString pedidosEnviados = QStringLiteral(R"SQL(
+const QString pedidosEnviados = porTipoDeData(R"SQL(
         SELECT p.sequencial_pedido, pi.nome_arquivo
           FROM norax_ven.pedido p
           JOIN norax_ven.parametros par ON par.codigo_empresa = p.codigo_empresa
           JOIN norax_ven.pedido_integracao pi ON pi.sequencial_pedido = p.sequencial_pedido
-         WHERE par.roteirizar_pedidos_filtro = 'F'
-           AND p.data_faturamento BETWEEN CAST(:DATA_INICIAL AS date) AND CAST(:DATA_FINAL AS date)
+         WHERE par.roteirizar_pedidos_filtro = '{filtro}'
+           AND p.{data} BETWEEN CAST(:DATA_INICIAL AS date) AND CAST(:DATA_FINAL AS date)
            AND p.codigo_empresa = :CODIGO_EMPRESA
-           AND pi.situacao_integracao = 'E'
-        UNION
-        SELECT p.sequencial_pedido, pi.nome_arquivo
-          FROM norax_ven.pedido p
-          JOIN norax_ven.parametros par ON par.codigo_empresa = p.codigo_empresa
-          JOIN norax_ven.pedido_integracao pi ON pi.sequencial_pedido = p.sequencial_pedido
-         WHERE par.roteirizar_pedidos_filtro = 'E'
-           AND p.data_emissao BETWEEN CAST(:DATA_INICIAL AS date) AND CAST(:DATA_FINAL AS date)
-           AND p.codigo_empresa = :CODIGO_EMPRESA
-           AND pi.situacao_integracao = 'E'
-        UNION
-        SELECT p.sequencial_pedido, pi.nome_arquivo
-          FROM norax_ven.pedido p
-          JOIN norax_ven.parametros par ON par.codigo_empresa = p.codigo_empresa
-          JOIN norax_ven.pedido_integracao pi ON pi.sequencial_pedido = p.sequencial_pedido
-         WHERE par.roteirizar_pedidos_filtro = 'T'
-           AND p.data_entrega BETWEEN CAST(:DATA_INICIAL AS date) AND CAST(:DATA_FINAL AS date)
-           AND p.codigo_empresa = :CODIGO_EMPRESA
-           AND pi.situacao_integracao = 'E'
-)SQL");
+           AND pi.situacao_integracao = 'E')SQL",
+                                              "\n        UNION");
 
 // Volumes, weight and value of the unlabelled items of each listed order, summed per order rather
 // than after joining every item to the order's other tables. Only orders already listed reach it, so
@@ -144,15 +112,106 @@ const QString juncoes = QStringLiteral(R"SQL(
   LEFT JOIN norax_ven.setor_entrega se ON se.id_setor_entrega = cli.id_setor_entrega
   JOIN norax_fin.representante rep ON rep.codigo_representante = ped.codigo_representante)SQL");
 
-// The outer SELECT of a list: the listed orders' columns in the grid's order, the item totals where
-// {totais} stands. The fax is the telephone: the host's routine is asked once per order, not twice.
-QString colunas(std::initializer_list<const char*> nomes) {
-    QStringList lista;
-    for (const char* nome : nomes)
-        lista << (qstrcmp(nome, "{totais}") == 0
-                      ? QStringLiteral("tot.total_qtde,\n       tot.total_peso,\n       tot.valor_total")
-                      : QStringLiteral("sel.") + QLatin1String(nome));
-    return QStringLiteral("SELECT ") + lista.join(QStringLiteral(",\n       "));
+// The three order lists show mostly the same columns; each row of the table below says which.
+enum Lista : unsigned { Pendentes = 1, Inconsistentes = 2, Enviados = 4, Todas = 7 };
+
+// A list's column: `expressao` is what the listed orders' CTE selects under `nome` (ped the order,
+// cli the shipping client, l the delivery address); a column with no expression exists only in the
+// outer SELECT, which reads `externa` (else sel.`nome`). In the grid's order.
+struct ColunaLista {
+    const char* nome;
+    unsigned listas;
+    const char* expressao;
+    const char* externa = nullptr;
+};
+
+const ColunaLista colunasListas[] = {
+    {"selecionado", Todas, "0"},
+    {"sequencial_pedido", Todas, "ped.sequencial_pedido"},
+    {"pedido_inativo", Todas, "CASE WHEN ped.situacao = 'C' THEN 'S' END"},
+    {"situacao", Todas, "ped.situacao"},
+    {"situacao_sintegra", Pendentes, "ped.situacao_sintegra"},
+    {"situacao_sintegra", Inconsistentes,
+     "CASE WHEN ped.situacao_sintegra = 'B' THEN 'Bloqueado na SEFAZ' END"},
+    {"data_emissao", Todas, "ped.data_emissao"},
+    {"data_entrega", Todas, "ped.data_entrega"},
+    {"nome_arquivo", Enviados, "sel.nome_arquivo"},
+    {"observacao_pedido", Todas,
+     "substr(CASE WHEN nullif(ped.observacao, '') IS NULL THEN cli.nome_fantazia\n"
+     "                   ELSE ped.observacao END, 1, 20)"},
+    {"tempo_servico", Todas, "coalesce(ped.hora_final - ped.hora_inicial, 20)"},
+    {"total_qtde", Todas, nullptr, "tot.total_qtde"},
+    {"total_peso", Todas, nullptr, "tot.total_peso"},
+    {"valor_total", Todas, nullptr, "tot.valor_total"},
+    {"codigo_cliente", Todas, "cli.codigo_cliente"},
+    {"razao_social", Todas, "cli.razao_social"},
+    {"nome_fantazia", Todas, "cli.nome_fantazia"},
+    {"endereco", Todas,
+     "nullif(concat(l.endereco, CASE WHEN nullif(l.numero, '') IS NOT NULL THEN ', ' || l.numero END),\n"
+     "              '')"},
+    {"numero", Pendentes | Inconsistentes,
+     "CASE WHEN nullif(l.numero, '') IS NULL THEN '0' ELSE l.numero END"},
+    {"bairro", Todas, "coalesce(nullif(l.bairro, ''), ' ')"},
+    {"cidade", Todas, "coalesce(nullif(l.cidade, ''), ' ')"},
+    {"uf", Todas, "coalesce(nullif(l.uf, ''), ' ')"},
+    {"estado", Todas, "coalesce(nullif(l.estado, ''), ' ')"},
+    {"cep", Todas, "substr(norax.so_numero(l.cep), 1, 10)"},
+    // The fax is the telephone: the host's routine is asked once per order, not twice.
+    {"telefone", Todas,
+     "substr(norax.so_numero(norax_ven.pkg_entidade_telefone_entidade(cli.id_entidade, NULL)), 1, 20)"},
+    {"fax", Todas, nullptr, "sel.telefone AS fax"},
+    {"id_entrada", Todas, "'A'"},
+    {"sequencial_regiao_venda", Todas, "cli.sequencial_regiao_venda"},
+    {"nome", Todas, "rv.nome"},
+    {"sequencial_romaneio", Pendentes | Inconsistentes, "ped.sequencial_romaneio"},
+    {"representante", Todas, "rep.nome_fantasia"},
+    {"cgc", Pendentes, "cli.cgc"},
+    {"tipo_pessoa", Pendentes, "cli.tipo_pessoa"},
+    {"inscricao_estadual", Pendentes, "cli.inscricao_estadual"},
+    {"e_mail", Pendentes, "cli.e_mail"},
+    {"contato", Pendentes, "cli.contato"},
+    {"id_integracao_ravex", Pendentes, "cli.id_integracao_ravex"},
+    {"codigo_empresa", Pendentes, "ped.codigo_empresa"},
+    {"consulta_sefaz", Pendentes, "coalesce(cat.consulta_sit_cliente_sefaz, 0)"},
+    {"descricao_tipo_cliente", Pendentes, "tc.descricao"},
+    {"codigo_representante", Pendentes, "rep.codigo_representante"},
+    {"id_setor_entrega", Todas, "cli.id_setor_entrega"},
+    {"descricao_setor_entrega", Todas, "se.descricao"},
+};
+
+// A list: its orders (`selecao`, one row per order or per order and file) are picked first, each
+// through its tables' primary keys, and only then are the items of each summed: no item is joined
+// to the order's wide rows, and no grouping sorts them.
+QString listaPedidos(Lista lista, const QString& selecao, const QString& outrasJuncoes,
+                     const QString& condicao, const QString& ordem) {
+    QStringList listados, colunas;
+    for (const ColunaLista& coluna : colunasListas) {
+        if (!(coluna.listas & lista))
+            continue;
+        const QString nome = QLatin1String(coluna.nome);
+        if (coluna.expressao)
+            listados << QString::fromUtf8(coluna.expressao) + QStringLiteral(" AS ") + nome;
+        colunas << (coluna.externa ? QLatin1String(coluna.externa) : QStringLiteral("sel.") + nome);
+    }
+    const QString separador = QStringLiteral(",\n       ");
+    return monta(R"SQL(
+WITH listados AS MATERIALIZED (
+SELECT {listados}
+  FROM ({selecao}) sel{juncoes}{outras}{condicao}
+)
+SELECT {colunas}
+  FROM listados sel{totais}
+ WHERE tot.itens > 0
+ ORDER BY sel.sequencial_pedido{ordem}
+)SQL",
+                 {{"{listados}", listados.join(separador)},
+                  {"{selecao}", selecao},
+                  {"{juncoes}", juncoes},
+                  {"{outras}", outrasJuncoes},
+                  {"{condicao}", condicao},
+                  {"{colunas}", colunas.join(separador)},
+                  {"{totais}", totaisItens},
+                  {"{ordem}", ordem}});
 }
 
 } // namespace
@@ -176,243 +235,23 @@ SELECT *
 
 // A cancelled order that was already sent is left out: the writers have no way to pass a
 // cancellation on, and exporting it again would send it as a live order.
-// The orders are picked first, each through its tables' primary keys, and only then are the items
-// of each summed: no item is joined to the order's wide rows, and no grouping sorts them.
-const QString Q_Pedidos = monta(R"SQL(
-WITH listados AS MATERIALIZED (
-SELECT 0 AS selecionado,
-       ped.sequencial_pedido,
-       CASE WHEN ped.situacao = 'C' THEN 'S' END AS pedido_inativo,
-       ped.situacao,
-       ped.situacao_sintegra,
-       ped.data_emissao,
-       ped.data_entrega,
-       substr(CASE WHEN nullif(ped.observacao, '') IS NULL THEN cli.nome_fantazia
-                   ELSE ped.observacao END, 1, 20) AS observacao_pedido,
-       coalesce(ped.hora_final - ped.hora_inicial, 20) AS tempo_servico,
-       cli.codigo_cliente,
-       cli.razao_social,
-       cli.nome_fantazia,
-       nullif(concat(l.endereco, CASE WHEN nullif(l.numero, '') IS NOT NULL THEN ', ' || l.numero END),
-              '') AS endereco,
-       CASE WHEN nullif(l.numero, '') IS NULL THEN '0' ELSE l.numero END AS numero,
-       coalesce(nullif(l.bairro, ''), ' ') AS bairro,
-       coalesce(nullif(l.cidade, ''), ' ') AS cidade,
-       coalesce(nullif(l.uf, ''), ' ') AS uf,
-       coalesce(nullif(l.estado, ''), ' ') AS estado,
-       substr(norax.so_numero(l.cep), 1, 10) AS cep,
-       substr(norax.so_numero(norax_ven.pkg_entidade_telefone_entidade(cli.id_entidade, NULL)), 1, 20) AS telefone,
-       'A' AS id_entrada,
-       cli.sequencial_regiao_venda,
-       rv.nome,
-       ped.sequencial_romaneio,
-       rep.nome_fantasia AS representante,
-       cli.cgc,
-       cli.tipo_pessoa,
-       cli.inscricao_estadual,
-       cli.e_mail,
-       cli.contato,
-       cli.id_integracao_ravex,
-       ped.codigo_empresa,
-       coalesce(cat.consulta_sit_cliente_sefaz, 0) AS consulta_sefaz,
-       tc.descricao AS descricao_tipo_cliente,
-       rep.codigo_representante,
-       cli.id_setor_entrega,
-       se.descricao AS descricao_setor_entrega
-  FROM ({prontos}) sel{juncoes}
+const QString Q_Pedidos = listaPedidos(Pendentes, pedidosProntos, QStringLiteral(R"SQL(
   JOIN norax_ven.categoria_pedido cat ON cat.sequencial_categoria_pedido = ped.sequencial_categoria_pedido
-  LEFT JOIN norax_fin.tipo_cliente tc ON tc.sequencial_tipo_cliente = cli.sequencial_tipo_cliente
+  LEFT JOIN norax_fin.tipo_cliente tc ON tc.sequencial_tipo_cliente = cli.sequencial_tipo_cliente)SQL"),
+                                       QStringLiteral(R"SQL(
  WHERE ped.situacao NOT IN ('C', 'R')
-   AND coalesce(ped.situacao_sintegra, 'N') <> 'B'
-)
-{colunas}
-  FROM listados sel{totais}
- WHERE tot.itens > 0
- ORDER BY sel.sequencial_pedido
-)SQL",
-                                {{"{totais}", totaisItens},
-                                 {"{prontos}", pedidosProntos},
-                                 {"{juncoes}", juncoes},
-                                 {"{colunas}", colunas({"selecionado",
-                                                        "sequencial_pedido",
-                                                        "pedido_inativo",
-                                                        "situacao",
-                                                        "situacao_sintegra",
-                                                        "data_emissao",
-                                                        "data_entrega",
-                                                        "observacao_pedido",
-                                                        "tempo_servico",
-                                                        "{totais}",
-                                                        "codigo_cliente",
-                                                        "razao_social",
-                                                        "nome_fantazia",
-                                                        "endereco",
-                                                        "numero",
-                                                        "bairro",
-                                                        "cidade",
-                                                        "uf",
-                                                        "estado",
-                                                        "cep",
-                                                        "telefone",
-                                                        "telefone AS fax",
-                                                        "id_entrada",
-                                                        "sequencial_regiao_venda",
-                                                        "nome",
-                                                        "sequencial_romaneio",
-                                                        "representante",
-                                                        "cgc",
-                                                        "tipo_pessoa",
-                                                        "inscricao_estadual",
-                                                        "e_mail",
-                                                        "contato",
-                                                        "id_integracao_ravex",
-                                                        "codigo_empresa",
-                                                        "consulta_sefaz",
-                                                        "descricao_tipo_cliente",
-                                                        "codigo_representante",
-                                                        "id_setor_entrega",
-                                                        "descricao_setor_entrega"})}});
+   AND coalesce(ped.situacao_sintegra, 'N') <> 'B')SQL"),
+                                       QString());
 
-const QString Q_PedidosInconsistente = monta(R"SQL(
-WITH listados AS MATERIALIZED (
-SELECT 0 AS selecionado,
-       ped.sequencial_pedido,
-       CASE WHEN ped.situacao = 'C' THEN 'S' END AS pedido_inativo,
-       ped.situacao,
-       CASE WHEN ped.situacao_sintegra = 'B' THEN 'Bloqueado na SEFAZ' END AS situacao_sintegra,
-       ped.data_emissao,
-       ped.data_entrega,
-       substr(CASE WHEN nullif(ped.observacao, '') IS NULL THEN cli.nome_fantazia
-                   ELSE ped.observacao END, 1, 20) AS observacao_pedido,
-       coalesce(ped.hora_final - ped.hora_inicial, 20) AS tempo_servico,
-       cli.codigo_cliente,
-       cli.razao_social,
-       cli.nome_fantazia,
-       nullif(concat(l.endereco, CASE WHEN nullif(l.numero, '') IS NOT NULL THEN ', ' || l.numero END),
-              '') AS endereco,
-       CASE WHEN nullif(l.numero, '') IS NULL THEN '0' ELSE l.numero END AS numero,
-       coalesce(nullif(l.bairro, ''), ' ') AS bairro,
-       coalesce(nullif(l.cidade, ''), ' ') AS cidade,
-       coalesce(nullif(l.uf, ''), ' ') AS uf,
-       coalesce(nullif(l.estado, ''), ' ') AS estado,
-       substr(norax.so_numero(l.cep), 1, 10) AS cep,
-       substr(norax.so_numero(norax_ven.pkg_entidade_telefone_entidade(cli.id_entidade, NULL)), 1, 20) AS telefone,
-       'A' AS id_entrada,
-       cli.sequencial_regiao_venda,
-       rv.nome,
-       ped.sequencial_romaneio,
-       rep.nome_fantasia AS representante,
-       cli.id_setor_entrega,
-       se.descricao AS descricao_setor_entrega
-  FROM ({prontos}) sel{juncoes}
+const QString Q_PedidosInconsistente =
+    listaPedidos(Inconsistentes, pedidosProntos, QString(), QStringLiteral(R"SQL(
  WHERE ped.situacao NOT IN ('C', 'R')
-   AND coalesce(ped.situacao_sintegra, 'N') = 'B'
-)
-{colunas}
-  FROM listados sel{totais}
- WHERE tot.itens > 0
- ORDER BY sel.sequencial_pedido
-)SQL",
-                                             {{"{totais}", totaisItens},
-                                              {"{prontos}", pedidosProntos},
-                                              {"{juncoes}", juncoes},
-                                              {"{colunas}", colunas({"selecionado",
-                                                                     "sequencial_pedido",
-                                                                     "pedido_inativo",
-                                                                     "situacao",
-                                                                     "situacao_sintegra",
-                                                                     "data_emissao",
-                                                                     "data_entrega",
-                                                                     "observacao_pedido",
-                                                                     "tempo_servico",
-                                                                     "{totais}",
-                                                                     "codigo_cliente",
-                                                                     "razao_social",
-                                                                     "nome_fantazia",
-                                                                     "endereco",
-                                                                     "numero",
-                                                                     "bairro",
-                                                                     "cidade",
-                                                                     "uf",
-                                                                     "estado",
-                                                                     "cep",
-                                                                     "telefone",
-                                                                     "telefone AS fax",
-                                                                     "id_entrada",
-                                                                     "sequencial_regiao_venda",
-                                                                     "nome",
-                                                                     "sequencial_romaneio",
-                                                                     "representante",
-                                                                     "id_setor_entrega",
-                                                                     "descricao_setor_entrega"})}});
+   AND coalesce(ped.situacao_sintegra, 'N') = 'B')SQL"),
+                 QString());
 
 // No condition on the order's status: a cancelled or rejected order stays visible once sent.
-const QString Q_PedidosEnviados = monta(R"SQL(
-WITH listados AS MATERIALIZED (
-SELECT 0 AS selecionado,
-       ped.sequencial_pedido,
-       CASE WHEN ped.situacao = 'C' THEN 'S' END AS pedido_inativo,
-       ped.situacao,
-       ped.data_emissao,
-       ped.data_entrega,
-       sel.nome_arquivo,
-       substr(CASE WHEN nullif(ped.observacao, '') IS NULL THEN cli.nome_fantazia
-                   ELSE ped.observacao END, 1, 20) AS observacao_pedido,
-       coalesce(ped.hora_final - ped.hora_inicial, 20) AS tempo_servico,
-       cli.codigo_cliente,
-       cli.razao_social,
-       cli.nome_fantazia,
-       nullif(concat(l.endereco, CASE WHEN nullif(l.numero, '') IS NOT NULL THEN ', ' || l.numero END),
-              '') AS endereco,
-       coalesce(nullif(l.bairro, ''), ' ') AS bairro,
-       coalesce(nullif(l.cidade, ''), ' ') AS cidade,
-       coalesce(nullif(l.uf, ''), ' ') AS uf,
-       coalesce(nullif(l.estado, ''), ' ') AS estado,
-       substr(norax.so_numero(l.cep), 1, 10) AS cep,
-       substr(norax.so_numero(norax_ven.pkg_entidade_telefone_entidade(cli.id_entidade, NULL)), 1, 20) AS telefone,
-       'A' AS id_entrada,
-       cli.sequencial_regiao_venda,
-       rv.nome,
-       rep.nome_fantasia AS representante,
-       cli.id_setor_entrega,
-       se.descricao AS descricao_setor_entrega
-  FROM ({enviados}) sel{juncoes}
-)
-{colunas}
-  FROM listados sel{totais}
- WHERE tot.itens > 0
- ORDER BY sel.sequencial_pedido, sel.nome_arquivo
-)SQL",
-                                        {{"{totais}", totaisItens},
-                                         {"{enviados}", pedidosEnviados},
-                                         {"{juncoes}", juncoes},
-                                         {"{colunas}", colunas({"selecionado",
-                                                                "sequencial_pedido",
-                                                                "pedido_inativo",
-                                                                "situacao",
-                                                                "data_emissao",
-                                                                "data_entrega",
-                                                                "nome_arquivo",
-                                                                "observacao_pedido",
-                                                                "tempo_servico",
-                                                                "{totais}",
-                                                                "codigo_cliente",
-                                                                "razao_social",
-                                                                "nome_fantazia",
-                                                                "endereco",
-                                                                "bairro",
-                                                                "cidade",
-                                                                "uf",
-                                                                "estado",
-                                                                "cep",
-                                                                "telefone",
-                                                                "telefone AS fax",
-                                                                "id_entrada",
-                                                                "sequencial_regiao_venda",
-                                                                "nome",
-                                                                "representante",
-                                                                "id_setor_entrega",
-                                                                "descricao_setor_entrega"})}});
+const QString Q_PedidosEnviados =
+    listaPedidos(Enviados, pedidosEnviados, QString(), QString(), QStringLiteral(", sel.nome_arquivo"));
 
 // Whole days: an answer imported at any time of the last day is in the period.
 const QString qryRetorno = QStringLiteral(R"SQL(

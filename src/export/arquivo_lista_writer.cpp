@@ -2,6 +2,7 @@
 
 #include "host/database_helpers.h"
 #include "platform/ansi_text_file.h"
+#include "platform/arquivo_provisorio.h"
 #include "platform/format_settings.h"
 #include "platform/user_interaction.h"
 #include "platform/workbook.h"
@@ -125,7 +126,10 @@ ArquivoLista geraArquivoLista(db::Database& database, Progress& progresso, const
     try {
         if (!QDir().mkpath(pasta))
             throw std::runtime_error("diretório");
-        livro.saveXls(caminho);
+        // Saved under a temporary name: a process killed while saving leaves no partial workbook.
+        ArquivoProvisorio provisorio(caminho);
+        livro.saveXls(provisorio.caminho());
+        provisorio.publica();
     } catch (const std::exception&) {
         mostraAviso(QStringLiteral("Erro ao Salvar o arquivo no caminho ") + caminho);
         return arquivo;

@@ -34,6 +34,16 @@ bool comoLido(const ReservaPedidos::Pedido& pedido, const QList<int>& linhas, co
 ReservaPedidos::ReservaPedidos(db::Database& database, double codigoEmpresa)
     : database_(database), codigoEmpresa_(codigoEmpresa) {}
 
+ReservaPedidos::~ReservaPedidos() {
+    if (!transacaoPropria_)
+        return;
+    try {
+        database_.rollback();
+    } catch (...) {
+        // The connection is gone: the server has already dropped the transaction.
+    }
+}
+
 QList<int> ReservaPedidos::reserva(const QList<Pedido>& pedidos) {
     reservados_.clear();
     anteriores_.clear();
@@ -50,11 +60,26 @@ QList<int> ReservaPedidos::reserva(const QList<Pedido>& pedidos) {
             todos << double(std::llround(valor));
     }
 
-    const bool transacaoPropria = !database_.inTransaction();
-    db::Transaction transacao(database_);
+    // Begun here, the transaction stays open while the files are written and ends with confirma or
+    // desfaz: a process killed before then leaves nothing booked.
+    transacaoPropria_ = database_.begin();
     std::optional<db::Savepoint> pontoSalvo;
-    if (!transacaoPropria)
+    if (!transacaoPropria_)
         pontoSalvo.emplace(database_);
+    try {
+        return reservaNaTransacao(pedidos, numeros, todos, pontoSalvo);
+    } catch (...) {
+        if (transacaoPropria_) {
+            transacaoPropria_ = false;
+            database_.rollback();
+        }
+        throw;
+    }
+}
+
+QList<int> ReservaPedidos::reservaNaTransacao(const QList<Pedido>& pedidos, const QList<qlonglong>& numeros,
+                                              const QVariantList& todos,
+                                              std::optional<db::Savepoint>& pontoSalvo) {
     const db::Params parametros{{QStringLiteral("PEDIDOS"), todos},
                                 {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa_}};
     // In number order, so that two exports of overlapping lists never wait for each other crosswise.
@@ -113,24 +138,53 @@ SELECT ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGR
     gravaPedidoIntegracao(database_, registros, QString());
     if (pontoSalvo)
         pontoSalvo->release();
-    transacao.commit();
     return reservadas;
 }
 
 void ReservaPedidos::confirma(const QString& arquivo) {
-    if (reservados_.isEmpty())
+    if (reservados_.isEmpty()) {
+        terminaTransacao();
         return;
+    }
     database_.execute(QStringLiteral("UPDATE NORAX_VEN.PEDIDO_INTEGRACAO SET NOME_ARQUIVO = :NOME_ARQUIVO "
                                      "WHERE SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS NUMERIC[]))"),
                       {{QStringLiteral("NOME_ARQUIVO"), arquivo.isEmpty() ? QVariant() : QVariant(arquivo)},
                        {QStringLiteral("PEDIDOS"), reservados_}});
+    terminaTransacao();
     reservados_.clear();
     anteriores_.clear();
 }
 
 void ReservaPedidos::desfaz() {
-    if (reservados_.isEmpty())
+    if (reservados_.isEmpty()) {
+        terminaTransacao();
         return;
+    }
+    try {
+        restaura();
+    } catch (...) {
+        // A transaction a failed statement left unusable is dropped whole, the booking with it.
+        if (transacaoPropria_) {
+            transacaoPropria_ = false;
+            database_.rollback();
+        }
+        reservados_.clear();
+        anteriores_.clear();
+        throw;
+    }
+    terminaTransacao();
+    reservados_.clear();
+    anteriores_.clear();
+}
+
+void ReservaPedidos::terminaTransacao() {
+    if (!transacaoPropria_)
+        return;
+    transacaoPropria_ = false;
+    database_.commit();
+}
+
+void ReservaPedidos::restaura() {
     QVariantList ids, situacoesPedido, situacoesIntegracao, arquivos;
     for (const Anterior& anterior : std::as_const(anteriores_)) {
         ids << anterior.id;
@@ -142,7 +196,6 @@ void ReservaPedidos::desfaz() {
                                 {QStringLiteral("SITUACOES_PEDIDO"), situacoesPedido},
                                 {QStringLiteral("SITUACOES_INTEGRACAO"), situacoesIntegracao},
                                 {QStringLiteral("ARQUIVOS"), arquivos}};
-    db::Transaction transacao(database_);
     // The rows the booking inserted go; those it updated get their values back.
     database_.execute(QStringLiteral(R"(
 DELETE FROM NORAX_VEN.PEDIDO_INTEGRACAO
@@ -160,7 +213,4 @@ UPDATE NORAX_VEN.PEDIDO_INTEGRACAO PI
        AS A(ID, SITUACAO_PEDIDO, SITUACAO_INTEGRACAO, NOME_ARQUIVO)
  WHERE PI.ID_PEDIDO_INTEGRACAO = A.ID)"),
                           parametros);
-    transacao.commit();
-    reservados_.clear();
-    anteriores_.clear();
 }

@@ -4,7 +4,8 @@
 
 #include <stdexcept>
 
-AnsiTextFile::AnsiTextFile(const QString& path) : path_(path), file_(path) {
+AnsiTextFile::AnsiTextFile(const QString& path)
+    : path_(path), provisorio_(path), file_(provisorio_.caminho()) {
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(QStringLiteral("Não foi possível criar o arquivo %1: %2")
                                      .arg(path, file_.errorString())
@@ -12,7 +13,14 @@ AnsiTextFile::AnsiTextFile(const QString& path) : path_(path), file_(path) {
 }
 
 AnsiTextFile::~AnsiTextFile() {
+    if (!file_.isOpen())
+        return;
     file_.close();
+    try {
+        provisorio_.publica();
+    } catch (...) {
+        // The failure that brought us here is the one reported.
+    }
 }
 
 void AnsiTextFile::writeLine(const QString& line) {
@@ -30,4 +38,5 @@ void AnsiTextFile::close() {
         throw std::runtime_error(
             QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(path_, file_.errorString()).toStdString());
     file_.close();
+    provisorio_.publica();
 }
