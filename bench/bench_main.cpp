@@ -2,6 +2,7 @@
 // and a peak memory of its own, read back with wait4), and prints "name: median (min..max) unit".
 
 #include "dados_bench.h"
+#include "medicao_mapa.h"
 #include "medicoes.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ const Medida medidas[] = {
     {"piso_importacao_10k", medePisoImportacao, Desfazer::Importacao, false, 0},
     {"grade_marcar_todos_50k", medeGradeMarcarTodos, Desfazer::Nada, true, 50000},
     {"importacao_roadnet_100k", medeImportacaoRoadnet, Desfazer::Importacao, true, 0, true},
+    {"mapa_300_paradas", medeMapa300Paradas, Desfazer::Nada, true, 300},
 };
 
 // What each figure must reach: at most `limite` in its own unit, or, with `base`, at most
@@ -63,6 +65,7 @@ const Meta metas[] = {
     {"importacao_roadnet_100k", 11, "importacao_roadnet_10k"},
     {"grade_marcar_todos_50k", 300, nullptr},
     {"grade_memoria_50k", 200, nullptr},
+    {"mapa_300_paradas", 50, nullptr},
 };
 
 const Medida* medidaChamada(const std::string& nome) {
@@ -212,7 +215,7 @@ void uso() {
         "uso: rot_bench [--banco CONNINFO] [--rodadas N (5)] [--aquecimento N (1)] [--rotas N (500)]\n"
         "                [--saida PASTA] [--so MEDIDA ...]\n"
         "medidas: lista_pendentes lista_pendentes_sql exportacao_pathfind_10k importacao_roadnet_10k\n"
-        "         piso_importacao_10k grade_marcar_todos_50k importacao_roadnet_100k\n");
+        "         piso_importacao_10k grade_marcar_todos_50k importacao_roadnet_100k mapa_300_paradas\n");
 }
 
 Opcoes leOpcoes(int argc, char** argv) {

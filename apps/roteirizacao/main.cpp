@@ -18,8 +18,11 @@
 #include "platform/silent_abort.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSet>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -150,6 +153,7 @@ Opcoes leOpcoes(const QStringList& args) {
         o.retornosCarga.todos = o.todos;
         o.retornosCarga.de = o.de;
         o.retornosCarga.ate = o.ate;
+        o.retornosCarga.romaneio = o.romaneio;
         if (o.pedidos || o.reenviar || !o.arquivo.isNull())
             throw ErroDeUso{
                 QStringLiteral("--pedidos, --reenviar e --arquivo não valem para %1").arg(comando)};
@@ -428,7 +432,14 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The route's picture needs fonts, drawn without a screen.
+    bool desenha = false;
+    for (int i = 1; i + 1 < argc; ++i)
+        desenha = desenha || (std::strcmp(argv[i], "retornos") == 0 && std::strcmp(argv[i + 1], "rota") == 0);
+    if (desenha && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> aplicacao = desenha ? std::make_unique<QGuiApplication>(argc, argv)
+                                                          : std::make_unique<QCoreApplication>(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
         imprimeUso(stdout);
