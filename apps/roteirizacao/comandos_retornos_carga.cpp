@@ -374,10 +374,12 @@ QString validaRetornosCarga(const OpcoesRetornosCarga& o) {
         }
         if (o.todos || o.codigos)
             return QStringLiteral("--todos e --codigos valem só para carga-inicial");
-        const bool grava = p[1] == QStringLiteral("arquivo") || p[1] == QStringLiteral("rota");
-        if (grava != !o.saida.isEmpty())
-            return QStringLiteral(
-                "--saida CAMINHO vale só para (e é obrigatório em) retornos arquivo e rota");
+        if (p[1] == QStringLiteral("rota")) {
+            if (o.saida.isEmpty())
+                return QStringLiteral("retornos rota: falta --saida CAMINHO.geojson ou CAMINHO.png");
+        } else if ((p[1] == QStringLiteral("arquivo")) != !o.saida.isEmpty()) {
+            return QStringLiteral("--saida CAMINHO vale só para (e é obrigatório em) retornos arquivo");
+        }
         if (!o.romaneio.isNull()) {
             if (p[1] != QStringLiteral("rota"))
                 return QStringLiteral("--romaneio vale só para retornos rota (e monitoramento)");

@@ -438,8 +438,19 @@ int main(int argc, char** argv) {
         desenha = desenha || (std::strcmp(argv[i], "retornos") == 0 && std::strcmp(argv[i + 1], "rota") == 0);
     if (desenha && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> aplicacao = desenha ? std::make_unique<QGuiApplication>(argc, argv)
-                                                          : std::make_unique<QCoreApplication>(argc, argv);
+    std::unique_ptr<QCoreApplication> aplicacao;
+    if (desenha) {
+        // Standard error carries our messages only, not the platform's notes while it starts.
+        const QtMessageHandler anterior =
+            qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext&, const QString& texto) {
+                if (tipo == QtCriticalMsg || tipo == QtFatalMsg)
+                    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+            });
+        aplicacao = std::make_unique<QGuiApplication>(argc, argv);
+        qInstallMessageHandler(anterior);
+    } else {
+        aplicacao = std::make_unique<QCoreApplication>(argc, argv);
+    }
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
         imprimeUso(stdout);

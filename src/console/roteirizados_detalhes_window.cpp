@@ -166,6 +166,7 @@ void TF_RoteirizadosDetalhes::FormShow() {
     pedidos_ = detalhes::abrePedidos(database_, idRetorno_);
     const db::Result romaneios = detalhes::abreRomaneios(database_, idRetorno_);
     cenas_ = carregaCenasRetorno(database_, idRetorno_);
+    mapaRomaneio->setCena(std::nullopt);
     mapaRomaneio->setBase(&BaseMapa::padrao());
     GridModel* model = cxGridPedidosDBTableView->model();
     escrevendo_ = true;

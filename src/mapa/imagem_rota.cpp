@@ -14,7 +14,7 @@ QImage imagemRota(const std::vector<CenaRomaneio>& cenas, const BaseMapa& base, 
         const QRectF area(0, i * painel.height(), painel.width(), painel.height());
         const CenaRomaneio* cena = cenas.empty() ? nullptr : &cenas[size_t(i)];
         const ProjecaoMapa projecao =
-            ProjecaoMapa::ajustada(cena ? cena->pontos() : std::vector<PontoGeo>{}, area, 40);
+            ProjecaoMapa::ajustada(cena ? cena->pontos() : std::vector<PontoGeo>{}, area, 48);
         desenho_mapa::desenha(painter, cena, projecao, base);
     }
     return imagem;

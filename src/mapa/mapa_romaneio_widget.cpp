@@ -33,7 +33,8 @@ void MapaRomaneioWidget::setPedidoDestacado(double pedido) {
 }
 
 void MapaRomaneioWidget::ajustaAoRomaneio() {
-    projecao_ = ProjecaoMapa::ajustada(cena_ ? cena_->pontos() : std::vector<PontoGeo>{}, rect());
+    // Room around the route for the legend above and the scale bar below.
+    projecao_ = ProjecaoMapa::ajustada(cena_ ? cena_->pontos() : std::vector<PontoGeo>{}, rect(), 48);
     mexido_ = false;
     update();
 }

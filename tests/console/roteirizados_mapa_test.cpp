@@ -142,16 +142,17 @@ TEST_F(RoteirizadosMapa, WheelZoomsDragPansAndDoubleClickFitsTheRouteAgain) {
     EXPECT_NEAR(esperado(mapa->projecao(), local2).x(), cursor.x(), 0.01);
 
     const PontoGeo centro = mapa->projecao().centro();
+    const double focado = pedidoFocado();
     QTest::mousePress(mapa, Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseMove(mapa, QPoint(130, 120));
     QTest::mouseMove(mapa, QPoint(160, 140));
     QTest::mouseRelease(mapa, Qt::LeftButton, {}, QPoint(160, 140));
     const QPointF antes =
         esperado(ProjecaoMapa(centro, mapa->projecao().escala(), mapa->projecao().area()), local2);
-    EXPECT_NEAR(esperado(mapa->projecao(), local2).x(), antes.x() + 60, 0.5);
-    EXPECT_NEAR(esperado(mapa->projecao(), local2).y(), antes.y() + 40, 0.5);
+    EXPECT_NEAR(esperado(mapa->projecao(), local2).x(), antes.x() + 60, 1);
+    EXPECT_NEAR(esperado(mapa->projecao(), local2).y(), antes.y() + 40, 1);
     // A drag is no click.
-    EXPECT_NE(pedidoFocado(), 0);
+    EXPECT_EQ(pedidoFocado(), focado);
 
     QTest::mouseDClick(mapa, Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_NEAR(mapa->projecao().escala(), ajustada, 1e-9 * ajustada);

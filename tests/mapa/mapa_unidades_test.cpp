@@ -30,7 +30,7 @@ TEST(PolylineCodificada, DecodesHandDerivedTexts) {
         // 1 → 2 → 'A'; -1 → ~(-2) = 1 → '@'.
         {"A@", {{0.00001, -0.00001}}},
         // -17998321: the six-group value of the format's own worked example.
-        {"??`~oia@", {{0, 0}, {0, -179.98321}}},
+        {"???`~oia@", {{0, 0}, {0, -179.98321}}},
         {"_p~iF~ps|U_ulLnnqC_mqNvxq`@", {{38.5, -120.2}, {40.7, -120.95}, {43.252, -126.453}}},
         // Blanks around the stored text.
         {"  _p~iF~ps|U \r\n", {{38.5, -120.2}}},
