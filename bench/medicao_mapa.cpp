@@ -33,6 +33,13 @@ ResultadoMedicao medeMapa300Paradas(const ContextoMedicao& contexto) {
     // Read once per process, as the window does; not part of drawing a load.
     const BaseMapa& base = BaseMapa::padrao();
     QImage imagem(1200, 800, QImage::Format_RGB32);
+    // The window has painted before the user focuses this load: fonts and glyphs are ready.
+    {
+        const CenaRomaneio pequena = montaCena(2, QString(), -23.527, -46.68, {linhas[0], linhas[1]});
+        QPainter painter(&imagem);
+        desenho_mapa::desenha(painter, &pequena,
+                              ProjecaoMapa::ajustada(pequena.pontos(), QRectF(imagem.rect()), 36), base);
+    }
 
     const Cronometro cronometro;
     const CenaRomaneio cena = montaCena(1, polyline, -23.527, -46.68, linhas);

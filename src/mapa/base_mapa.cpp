@@ -51,30 +51,29 @@ bool leContorno(int arquivo, const QString& codigo, bool estado, QList<BaseMapa:
     BaseMapa::Contorno contorno;
     contorno.codigo = codigo;
     contorno.estado = estado;
-    bool novo = true;
-    QPointF ultimo;
+    QPolygonF anel;
+    const auto fechaAnel = [&] {
+        if (anel.size() >= 2) {
+            contorno.aneis << anel;
+            contorno.limitesAneis << anel.boundingRect();
+            contorno.limites = contorno.limites.united(anel.boundingRect());
+        }
+        anel.clear();
+    };
     for (size_t i = 0; i < lon.valores.size(); ++i) {
         if (lon.valores[i] == quebra) {
-            if (!novo)
-                contorno.caminho.lineTo(ultimo);
-            novo = true;
+            fechaAnel();
             continue;
         }
         double x = lon.minimo + lon.valores[i] / lon.escala;
         if (x > 180)
             x -= 360;
         const QPointF p(x, lat.minimo + lat.valores[i] / lat.escala);
-        if (novo) {
-            contorno.caminho.moveTo(p);
-            novo = false;
-        } else if (std::abs(p.x() - ultimo.x()) + std::abs(p.y() - ultimo.y()) >= passoMinimo) {
-            contorno.caminho.lineTo(p);
-        } else {
-            continue;
-        }
-        ultimo = p;
+        if (anel.isEmpty() ||
+            std::abs(p.x() - anel.last().x()) + std::abs(p.y() - anel.last().y()) >= passoMinimo)
+            anel << p;
     }
-    contorno.limites = contorno.caminho.boundingRect();
+    fechaAnel();
     saida << contorno;
     return true;
 }

@@ -1,19 +1,19 @@
 #pragma once
 
 #include <QList>
-#include <QPainterPath>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 
 // The map's base layer: Brazil's state borders and its neighbours' outlines, from the Digital
-// Chart of the World as GMT packages it (Debian's gmt-dcw, a netCDF file). Paths are in degrees,
-// x = longitude and y = latitude, so that one affine transform draws them in any projection of
-// ProjecaoMapa.
+// Chart of the World as GMT packages it (Debian's gmt-dcw, a netCDF file). Rings are in degrees,
+// x = longitude and y = latitude, each with its bounds so that a view draws only what it shows.
 class BaseMapa {
 public:
     struct Contorno {
         QString codigo; // "BRSP", "AR", ...
-        QPainterPath caminho;
+        QList<QPolygonF> aneis;
+        QList<QRectF> limitesAneis;
         QRectF limites;
         bool estado = false; // a Brazilian state (drawn lighter than a border between countries)
     };

@@ -2,39 +2,73 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTransform>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace desenho_mapa {
 
 namespace {
 
-// Longitude and latitude in degrees to pixels: the projection is affine in them.
-QTransform transformacao(const ProjecaoMapa& p) {
-    const QPointF origem = p.projeta({0, 0});
-    const QPointF umGrau = p.projeta({1, 1});
-    return QTransform(umGrau.x() - origem.x(), 0, 0, umGrau.y() - origem.y(), origem.x(), origem.y());
+// One ring in pixels, in runs that stay near the view: points less than a pixel from the last one
+// kept are dropped, and a stretch outside the view is not drawn.
+void desenhaAnel(QPainter& painter, const QPolygonF& anel, const ProjecaoMapa& projecao,
+                 const QRectF& vista) {
+    const QPointF origem = projecao.projeta({0, 0});
+    const QPointF umGrau = projecao.projeta({1, 1}) - origem;
+    QPolygonF trecho;
+    QPointF anterior;
+    bool anteriorDentro = false;
+    const auto desenhaTrecho = [&] {
+        if (trecho.size() >= 2)
+            painter.drawPolyline(trecho);
+        trecho.clear();
+    };
+    for (qsizetype i = 0; i <= anel.size(); ++i) {
+        const QPointF& g = anel[i == anel.size() ? 0 : i]; // back to the first point: a closed ring
+        const QPointF p(origem.x() + g.x() * umGrau.x(), origem.y() + g.y() * umGrau.y());
+        const bool dentro = vista.contains(p);
+        if (!dentro && !anteriorDentro) {
+            // Still outside: the segment may cross the view only if it is long.
+            if (i > 0 && QRectF(anterior, p).normalized().intersects(vista)) {
+                trecho << anterior << p;
+            } else {
+                desenhaTrecho();
+            }
+        } else {
+            if (trecho.isEmpty() && i > 0)
+                trecho << anterior;
+            if (trecho.isEmpty() ||
+                std::abs(p.x() - trecho.last().x()) + std::abs(p.y() - trecho.last().y()) >= 0.8 || !dentro)
+                trecho << p;
+        }
+        anterior = p;
+        anteriorDentro = dentro;
+    }
+    desenhaTrecho();
 }
 
 void desenhaBase(QPainter& painter, const ProjecaoMapa& projecao, const BaseMapa& base) {
     const QRectF area = projecao.area();
+    const QRectF vista = area.adjusted(-2, -2, 2, 2);
     const PontoGeo a = projecao.inversa(area.topLeft());
     const PontoGeo b = projecao.inversa(area.bottomRight());
     const QRectF visivel =
         QRectF(QPointF(a.longitude, b.latitude), QPointF(b.longitude, a.latitude)).normalized();
     painter.save();
-    painter.setTransform(transformacao(projecao), true);
     painter.setBrush(Qt::NoBrush);
     for (const BaseMapa::Contorno& c : base.contornos()) {
         if (!c.limites.intersects(visivel))
             continue;
-        QPen pen(c.estado ? QColor(0xa0, 0x98, 0x88) : QColor(0x6d, 0x64, 0x55), c.estado ? 1 : 1.6);
-        pen.setCosmetic(true);
-        painter.setPen(pen);
-        painter.drawPath(c.caminho);
+        painter.setPen(
+            QPen(c.estado ? QColor(0xa0, 0x98, 0x88) : QColor(0x6d, 0x64, 0x55), c.estado ? 1 : 1.6));
+        for (qsizetype i = 0; i < c.aneis.size(); ++i)
+            if (c.limitesAneis[i].intersects(visivel))
+                desenhaAnel(painter, c.aneis[i], projecao, vista);
     }
     painter.restore();
 }
@@ -53,15 +87,67 @@ void desenhaCaminho(QPainter& painter, const CenaRomaneio& cena, const ProjecaoM
     painter.drawPolyline(linha);
 }
 
-void desenhaMarcador(QPainter& painter, QPointF centro, double raio, const QColor& cor,
-                     const QString& texto) {
-    painter.setPen(QPen(Qt::white, 1.5));
-    painter.setBrush(cor);
-    painter.drawEllipse(centro, raio, raio);
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(centro.x() - raio, centro.y() - raio, 2 * raio, 2 * raio), Qt::AlignCenter,
-                     texto);
-}
+// The markers are drawn once into small images and stamped at each stop: a load may have hundreds.
+class Marcadores {
+public:
+    explicit Marcadores(const QFont& fonte) : fonte_(fonte) {
+        const QFontMetricsF m(fonte);
+        for (int d = 0; d < 10; ++d) {
+            const QString digito = QString::number(d);
+            largura_[d] = m.horizontalAdvance(digito);
+            QImage img(QSize(int(std::ceil(largura_[d])) + 2, int(std::ceil(m.height())) + 2),
+                       QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            p.setFont(fonte);
+            p.setPen(Qt::white);
+            p.drawText(QPointF(1, 1 + m.ascent()), digito);
+            digitos_[d] = img;
+        }
+        altura_ = m.height();
+    }
+
+    void desenha(QPainter& painter, QPointF centro, double raio, const QColor& cor, int numero) {
+        const QImage& fundo = circulo(raio, cor);
+        const QPoint canto = (centro - QPointF(fundo.width() / 2.0, fundo.height() / 2.0)).toPoint();
+        painter.drawImage(canto, fundo);
+        const QString texto = QString::number(numero);
+        double largura = 0;
+        for (const QChar c : texto)
+            largura += largura_[c.digitValue()];
+        double x = centro.x() - largura / 2;
+        const double y = centro.y() - altura_ / 2;
+        for (const QChar c : texto) {
+            const int d = c.digitValue();
+            painter.drawImage(QPointF(std::round(x) - 1, std::round(y) - 1), digitos_[d]);
+            x += largura_[d];
+        }
+    }
+
+private:
+    const QImage& circulo(double raio, const QColor& cor) {
+        for (const auto& [chave, imagem] : circulos_)
+            if (chave.first == raio && chave.second == cor.rgba())
+                return imagem;
+        const int lado = int(std::ceil(2 * raio + 3));
+        QImage img(lado, lado, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(cor);
+        p.drawEllipse(QPointF(lado / 2.0, lado / 2.0), raio, raio);
+        p.end();
+        circulos_.push_back({{raio, cor.rgba()}, img});
+        return circulos_.back().second;
+    }
+
+    QFont fonte_;
+    QImage digitos_[10];
+    double largura_[10] = {};
+    double altura_ = 0;
+    std::vector<std::pair<std::pair<double, QRgb>, QImage>> circulos_;
+};
 
 void desenhaEscala(QPainter& painter, const ProjecaoMapa& projecao) {
     const double km = comprimentoEscalaKm(projecao, 100);
@@ -152,6 +238,7 @@ void desenha(QPainter& painter, const CenaRomaneio* cena, const ProjecaoMapa& pr
             painter.drawText(QRectF(d.x() - raioParada, d.y() - raioParada, 2 * raioParada, 2 * raioParada),
                              Qt::AlignCenter, QStringLiteral("D"));
         }
+        Marcadores marcadores(fonte);
         const ParadaMapa* destaque = nullptr;
         for (const ParadaMapa& p : cena->paradas) {
             if (!p.posicao)
@@ -160,13 +247,12 @@ void desenha(QPainter& painter, const CenaRomaneio* cena, const ProjecaoMapa& pr
                 destaque = &p;
                 continue;
             }
-            desenhaMarcador(painter, projecao.projeta(*p.posicao), raioParada, corParada,
-                            QString::number(p.sequencia));
+            marcadores.desenha(painter, projecao.projeta(*p.posicao), raioParada, corParada, p.sequencia);
         }
         // On top of the others, a little larger.
         if (destaque)
-            desenhaMarcador(painter, projecao.projeta(*destaque->posicao), raioParada + 3, corDestaque,
-                            QString::number(destaque->sequencia));
+            marcadores.desenha(painter, projecao.projeta(*destaque->posicao), raioParada + 3, corDestaque,
+                               destaque->sequencia);
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
     fonte.setBold(false);
