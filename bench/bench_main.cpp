@@ -3,6 +3,7 @@
 
 #include "dados_bench.h"
 #include "exportacao_sql.h"
+#include "medicao_mapa.h"
 #include "medicoes.h"
 #include "visilog_bench.h"
 
@@ -53,6 +54,7 @@ const Medida medidas[] = {
     {"piso_importacao_pathfind_10k", medePisoImportacaoPathfind, Desfazer::Importacao, false, 0},
     {"importacao_visilog_2k", medeImportacaoVisilog, Desfazer::Importacao, true, 2000},
     {"piso_importacao_visilog_2k", medePisoImportacaoVisilog, Desfazer::Importacao, false, 2000},
+    {"mapa_300_paradas", medeMapa300Paradas, Desfazer::Nada, true, 300},
 };
 
 // What each figure must reach: at most `limite` in its own unit, or, with `base`, at most
@@ -78,6 +80,7 @@ const Meta metas[] = {
     {"importacao_visilog_2k", 0.5, "piso_importacao_visilog_2k"},
     {"grade_marcar_todos_50k", 300, nullptr},
     {"grade_memoria_50k", 200, nullptr},
+    {"mapa_300_paradas", 50, nullptr},
 };
 
 const Medida* medidaChamada(const std::string& nome) {
@@ -234,7 +237,7 @@ void uso() {
         "         exportacao_pathfind_sql_antes importacao_roadnet_10k piso_importacao_10k\n"
         "         grade_marcar_todos_50k importacao_roadnet_100k importacao_pathfind_10k\n"
         "         importacao_pathfind_monitoramento_10k piso_importacao_pathfind_10k\n"
-        "         importacao_visilog_2k piso_importacao_visilog_2k\n");
+        "         importacao_visilog_2k piso_importacao_visilog_2k mapa_300_paradas\n");
 }
 
 Opcoes leOpcoes(int argc, char** argv) {

@@ -8,11 +8,18 @@
 #include "export/carga_inicial.h"
 #include "export/layout_roteirizador.h"
 #include "host/database_helpers.h"
+#include "mapa/base_mapa.h"
+#include "mapa/cena_mapa.h"
+#include "mapa/geojson_rota.h"
+#include "mapa/imagem_rota.h"
 #include "platform/grid/grid_model.h"
 #include "platform/user_interaction.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 #include <cstdio>
 
@@ -20,6 +27,8 @@ const char* const usoRetornosCargaInicial =
     "  retornos detalhes ID                        os romaneios e pedidos do retorno\n"
     "  retornos desfazer ID                        desfaz o retorno (saída 1 quando recusado)\n"
     "  retornos arquivo ID --saida CAMINHO         grava o arquivo de retorno armazenado\n"
+    "  retornos rota ID [--romaneio N] --saida CAMINHO.geojson|CAMINHO.png\n"
+    "                                              o mapa dos romaneios do retorno (ou de um)\n"
     "  retornos cross-docking ROMANEIO marcar|desmarcar\n"
     "                                              a marca \"Cross Docking\" de um romaneio roteirizado\n"
     "  carga-inicial produtos (--todos | --codigos F[/G][,...])\n"
@@ -160,6 +169,50 @@ int arquivoRetorno(const ContextoComando& c, double id, const QString& saida) {
     return 0;
 }
 
+bool ehGeojson(const QString& caminho) {
+    return caminho.endsWith(QStringLiteral(".geojson"), Qt::CaseInsensitive);
+}
+
+// The return's loads (or one) as GeoJSON or as the picture the route details window draws.
+int rotaRetorno(const ContextoComando& c, double id, double romaneio, const QString& saida) {
+    const std::vector<CenaRomaneio> cenas = carregaCenasRetorno(c.database, id, romaneio);
+    if (cenas.empty()) {
+        if (romaneio != 0)
+            mostraErro(QStringLiteral("O romaneio %1 não é do retorno %2.")
+                           .arg(qlonglong(romaneio))
+                           .arg(qlonglong(id)));
+        else
+            mostraErro(QStringLiteral("O retorno %1 não tem romaneios.").arg(qlonglong(id)));
+        return 1;
+    }
+    for (const CenaRomaneio& cena : cenas) {
+        for (const ParadaMapa* p : cena.paradasForaDoMapa())
+            mostraAviso(QStringLiteral("Romaneio %1, parada %2 (pedido %3): %4.")
+                            .arg(qlonglong(cena.romaneio))
+                            .arg(p->sequencia)
+                            .arg(qlonglong(p->pedido))
+                            .arg(p->motivo));
+        if (!cena.avisoPolyline.isEmpty())
+            mostraAviso(QStringLiteral("Romaneio %1: polyline ilegível (%2); caminho em linha reta.")
+                            .arg(qlonglong(cena.romaneio))
+                            .arg(cena.avisoPolyline));
+    }
+    bool gravou = false;
+    if (ehGeojson(saida)) {
+        QSaveFile arquivo(saida);
+        gravou =
+            arquivo.open(QIODevice::WriteOnly) && arquivo.write(geojsonRota(cenas)) >= 0 && arquivo.commit();
+    } else {
+        gravou = imagemRota(cenas, BaseMapa::padrao()).save(saida, "PNG");
+    }
+    if (!gravou) {
+        mostraErro(QStringLiteral("Não foi possível gravar %1.").arg(saida));
+        return 1;
+    }
+    imprime(QFileInfo(saida).absoluteFilePath());
+    return 0;
+}
+
 // The check box "Cross Docking" of a load in the details of its return.
 int crossDockingRomaneio(const ContextoComando& c, double romaneio, bool marcar) {
     if (c.parametros.isEmpty() ||
@@ -210,6 +263,8 @@ int comandoRetornos(const ContextoComando& c, const OpcoesRetornosCarga& o) {
         return detalhesRetorno(c, id);
     if (acao == QStringLiteral("desfazer"))
         return desfazRetorno(c, id);
+    if (acao == QStringLiteral("rota"))
+        return rotaRetorno(c, id, o.romaneio.toDouble(), o.saida);
     return arquivoRetorno(c, id, o.saida);
 }
 
@@ -304,7 +359,7 @@ QString validaRetornosCarga(const OpcoesRetornosCarga& o) {
     const QStringList& p = o.posicionais;
     if (p.value(0) == retornos) {
         static const QStringList acoes{QStringLiteral("detalhes"), QStringLiteral("desfazer"),
-                                       QStringLiteral("arquivo")};
+                                       QStringLiteral("arquivo"), QStringLiteral("rota")};
         bool ok = false;
         if (p.value(1) == QStringLiteral("cross-docking")) {
             static const QStringList marcas{QStringLiteral("marcar"), QStringLiteral("desmarcar")};
@@ -312,14 +367,28 @@ QString validaRetornosCarga(const OpcoesRetornosCarga& o) {
                 return QStringLiteral(
                     "retornos cross-docking: use o número do romaneio e marcar ou desmarcar");
         } else if (p.size() != 3 || !acoes.contains(p[1])) {
-            return QStringLiteral("retornos: use detalhes, desfazer ou arquivo seguido do número do retorno");
+            return QStringLiteral(
+                "retornos: use detalhes, desfazer, arquivo ou rota seguido do número do retorno");
         } else if (p[2].toLongLong(&ok) <= 0 || !ok) {
             return QStringLiteral("retornos: número de retorno inválido \"%1\"").arg(p[2]);
         }
         if (o.todos || o.codigos)
             return QStringLiteral("--todos e --codigos valem só para carga-inicial");
-        if ((p[1] == QStringLiteral("arquivo")) != !o.saida.isEmpty())
+        if (p[1] == QStringLiteral("rota")) {
+            if (o.saida.isEmpty())
+                return QStringLiteral("retornos rota: falta --saida CAMINHO.geojson ou CAMINHO.png");
+        } else if ((p[1] == QStringLiteral("arquivo")) != !o.saida.isEmpty()) {
             return QStringLiteral("--saida CAMINHO vale só para (e é obrigatório em) retornos arquivo");
+        }
+        if (!o.romaneio.isNull()) {
+            if (p[1] != QStringLiteral("rota"))
+                return QStringLiteral("--romaneio vale só para retornos rota (e monitoramento)");
+            if (o.romaneio.toLongLong(&ok) <= 0 || !ok)
+                return QStringLiteral("--romaneio: número de romaneio inválido \"%1\"").arg(o.romaneio);
+        }
+        if (p[1] == QStringLiteral("rota") && !ehGeojson(o.saida) &&
+            !o.saida.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+            return QStringLiteral("retornos rota: --saida termina em .geojson ou .png");
         return {};
     }
     static const QStringList tipos{QStringLiteral("produtos"), QStringLiteral("veiculos"),

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <optional>
 
-// "retornos detalhes|desfazer|arquivo ID" and "carga-inicial produtos|veiculos|clientes": the
+// "retornos detalhes|desfazer|arquivo|rota ID" and "carga-inicial produtos|veiculos|clientes": the
 // "Roteirizados" buttons and the "Carga Inicial" pages of the console, from the command line.
 
 extern const char* const usoRetornosCargaInicial;
@@ -20,6 +20,7 @@ struct OpcoesRetornosCarga {
     bool todos = false;
     std::optional<QStringList> codigos;
     QString saida;
+    QString romaneio; // retornos rota: one load of the return
     std::optional<QDate> de, ate;
 };
 

@@ -21,8 +21,11 @@
 #include "platform/silent_abort.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSet>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -160,6 +163,7 @@ Opcoes leOpcoes(const QStringList& args) {
         o.retornosCarga.todos = o.todos;
         o.retornosCarga.de = o.de;
         o.retornosCarga.ate = o.ate;
+        o.retornosCarga.romaneio = o.romaneio;
         if (o.pedidos || o.reenviar || !o.arquivo.isNull())
             throw ErroDeUso{
                 QStringLiteral("--pedidos, --reenviar e --arquivo não valem para %1").arg(comando)};
@@ -484,7 +488,25 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The route's picture needs fonts, drawn without a screen.
+    bool desenha = false;
+    for (int i = 1; i + 1 < argc; ++i)
+        desenha = desenha || (std::strcmp(argv[i], "retornos") == 0 && std::strcmp(argv[i + 1], "rota") == 0);
+    if (desenha && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> aplicacao;
+    if (desenha) {
+        // Standard error carries our messages only, not the platform's notes while it starts.
+        const QtMessageHandler anterior =
+            qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext&, const QString& texto) {
+                if (tipo == QtCriticalMsg || tipo == QtFatalMsg)
+                    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+            });
+        aplicacao = std::make_unique<QGuiApplication>(argc, argv);
+        qInstallMessageHandler(anterior);
+    } else {
+        aplicacao = std::make_unique<QCoreApplication>(argc, argv);
+    }
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
         imprimeUso(stdout);

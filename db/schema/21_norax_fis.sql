@@ -11,7 +11,10 @@ CREATE TABLE norax_fis.empresa (
     bairro         varchar(60),
     cidade         varchar(60),
     uf             varchar(2),
-    cep            varchar(10)
+    cep            varchar(10),
+    -- the company's own address, where its loads start (null when unknown)
+    latitude       numeric,
+    longitude      numeric
 );
 
 -- Fixed asset a vehicle may be registered as.

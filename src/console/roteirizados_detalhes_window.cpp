@@ -2,6 +2,7 @@
 
 #include "console/roteirizados_detalhes.h"
 #include "host/event_guard.h"
+#include "mapa/mapa_romaneio_widget.h"
 #include "monitoring/integracao_monitoramento_viagens_window.h"
 #include "platform/grid/data_grid_widget.h"
 #include "platform/silent_abort.h"
@@ -10,6 +11,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QToolButton>
@@ -20,6 +22,7 @@ namespace {
 const QString romaneioField = QStringLiteral("SEQUENCIAL_ROMANEIO");
 const QString crossDockingField = QStringLiteral("CROSS_DOCKING");
 const QString iniciadoField = QStringLiteral("CARREGAMENTO_INICIADO");
+const QString pedidoField = QStringLiteral("SEQUENCIAL_PEDIDO");
 
 template <typename F> auto guarded(F f) {
     return [f] { runGuarded(f); };
@@ -63,19 +66,32 @@ void TF_RoteirizadosDetalhes::montaTela() {
     connect(b_CancelarRotas, &QToolButton::clicked, this, guarded([this] { b_CancelarRotasClick(); }));
     layout->addWidget(topo);
 
-    // Loads above, the orders of the focused load below.
+    // Loads above; below, the orders of the focused load beside its map.
     auto* splitter = new QSplitter(Qt::Vertical, clientArea());
     splitter->setObjectName(QStringLiteral("cxGridPedidos"));
     cxGridPedidos = splitter;
     cxGridPedidosDBTableView = new DataGrid(splitter);
     cxGridPedidosDBTableView->setObjectName(QStringLiteral("cxGridPedidosDBTableView"));
     cxGridPedidosDBTableView->setColumns(detalhes::colunasRomaneios(false, false));
-    cxGridPedidosDBTableView2 = new DataGrid(splitter);
+    auto* baixo = new QSplitter(Qt::Horizontal, splitter);
+    baixo->setObjectName(QStringLiteral("splPedidosMapa"));
+    cxGridPedidosDBTableView2 = new DataGrid(baixo);
     cxGridPedidosDBTableView2->setObjectName(QStringLiteral("cxGridPedidosDBTableView2"));
     cxGridPedidosDBTableView2->setColumns(detalhes::colunasPedidos(false));
     cxGridPedidosDBTableView2->setSortingAllowed(false);
+    mapaRomaneio = new MapaRomaneioWidget(baixo);
+    mapaRomaneio->setObjectName(QStringLiteral("mapaRomaneio"));
+    lstParadasForaDoMapa = new QListWidget(baixo);
+    lstParadasForaDoMapa->setObjectName(QStringLiteral("lstParadasForaDoMapa"));
+    lstParadasForaDoMapa->setToolTip(QStringLiteral("Paradas sem coordenadas válidas (fora do mapa)"));
+    baixo->addWidget(cxGridPedidosDBTableView2);
+    baixo->addWidget(mapaRomaneio);
+    baixo->addWidget(lstParadasForaDoMapa);
+    baixo->setStretchFactor(0, 2);
+    baixo->setStretchFactor(1, 3);
+    baixo->setStretchFactor(2, 1);
     splitter->addWidget(cxGridPedidosDBTableView);
-    splitter->addWidget(cxGridPedidosDBTableView2);
+    splitter->addWidget(baixo);
     layout->addWidget(splitter, 1);
 
     pnlBotoesSelecao = new QFrame(clientArea());
@@ -101,6 +117,18 @@ void TF_RoteirizadosDetalhes::montaTela() {
     connect(b_InverterSelecao, &QToolButton::clicked, this, guarded([this] { b_InverterSelecaoClick(); }));
     connect(cxGridPedidosDBTableView, &DataGrid::focusedRowChanged, this,
             [this](int row) { runGuarded([this, row] { mostraPedidosDoRomaneio(row); }); });
+    // Selection follows both ways between the orders and their stops.
+    connect(cxGridPedidosDBTableView2, &DataGrid::focusedRowChanged, this, [this](int row) {
+        GridModel* model = cxGridPedidosDBTableView2->model();
+        mapaRomaneio->setPedidoDestacado(
+            row >= 0 && row < model->rowCount() ? model->value(row, pedidoField).toDouble() : 0);
+    });
+    connect(mapaRomaneio, &MapaRomaneioWidget::paradaClicada, this,
+            [this](double pedido) { focaPedido(pedido); });
+    connect(lstParadasForaDoMapa, &QListWidget::currentRowChanged, this, [this](int linha) {
+        if (QListWidgetItem* item = lstParadasForaDoMapa->item(linha))
+            focaPedido(item->data(Qt::UserRole).toDouble());
+    });
     connect(cxGridPedidosDBTableView->model(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 GridModel* model = cxGridPedidosDBTableView->model();
@@ -137,6 +165,9 @@ void TF_RoteirizadosDetalhes::FormShow() {
 
     pedidos_ = detalhes::abrePedidos(database_, idRetorno_);
     const db::Result romaneios = detalhes::abreRomaneios(database_, idRetorno_);
+    cenas_ = carregaCenasRetorno(database_, idRetorno_);
+    mapaRomaneio->setCena(std::nullopt);
+    mapaRomaneio->setBase(&BaseMapa::padrao());
     GridModel* model = cxGridPedidosDBTableView->model();
     escrevendo_ = true;
     cxGridPedidosDBTableView->setColumns(detalhes::colunasRomaneios(ravex, cross));
@@ -162,14 +193,49 @@ void TF_RoteirizadosDetalhes::FormShow() {
 void TF_RoteirizadosDetalhes::mostraPedidosDoRomaneio(int row) {
     GridModel* model = cxGridPedidosDBTableView->model();
     QList<QVariantList> linhas;
+    double romaneio = 0;
     if (row >= 0 && row < model->rowCount()) {
-        const QVariant romaneio = model->value(row, romaneioField);
+        romaneio = model->value(row, romaneioField).toDouble();
         const int coluna = pedidos_.columnIndex(romaneioField);
         for (const QVariantList& pedido : pedidos_.rows())
-            if (pedido.value(coluna).toDouble() == romaneio.toDouble())
+            if (pedido.value(coluna).toDouble() == romaneio)
                 linhas << pedido;
     }
     cxGridPedidosDBTableView2->setRows(db::Result(pedidos_.columns(), linhas));
+    mostraMapaDoRomaneio(romaneio);
+}
+
+void TF_RoteirizadosDetalhes::mostraMapaDoRomaneio(double romaneio) {
+    std::optional<CenaRomaneio> cena;
+    for (const CenaRomaneio& c : cenas_)
+        if (c.romaneio == romaneio)
+            cena = c;
+    // The same load again (its orders read again after a cross-docking switch) keeps the view.
+    if (!(cena && mapaRomaneio->cena() && mapaRomaneio->cena()->romaneio == romaneio))
+        mapaRomaneio->setCena(cena);
+    lstParadasForaDoMapa->clear();
+    if (cena)
+        for (const ParadaMapa* p : cena->paradasForaDoMapa()) {
+            auto* item = new QListWidgetItem(QStringLiteral("%1. Pedido %2 - %3: %4")
+                                                 .arg(p->sequencia)
+                                                 .arg(qlonglong(p->pedido))
+                                                 .arg(p->nome, p->motivo),
+                                             lstParadasForaDoMapa);
+            item->setData(Qt::UserRole, p->pedido);
+        }
+    const int focado = cxGridPedidosDBTableView2->focusedRow();
+    GridModel* pedidos = cxGridPedidosDBTableView2->model();
+    mapaRomaneio->setPedidoDestacado(
+        focado >= 0 && focado < pedidos->rowCount() ? pedidos->value(focado, pedidoField).toDouble() : 0);
+}
+
+void TF_RoteirizadosDetalhes::focaPedido(double pedido) {
+    GridModel* model = cxGridPedidosDBTableView2->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->value(row, pedidoField).toDouble() == pedido) {
+            cxGridPedidosDBTableView2->setFocusedRow(row);
+            return;
+        }
 }
 
 void TF_RoteirizadosDetalhes::reabrePedidos() {

@@ -2,11 +2,14 @@
 
 #include "console/roteirizados_detalhes.h"
 #include "host/single_form5_window.h"
+#include "mapa/cena_mapa.h"
 #include "platform/query_result.h"
 
 class DataGrid;
+class MapaRomaneioWidget;
 class QFrame;
 class QLabel;
+class QListWidget;
 class QToolButton;
 namespace db {
 class Database;
@@ -52,6 +55,9 @@ public:
     QToolButton* b_InverterSelecao = nullptr;
     QToolButton* b_Monitoramento = nullptr;
     QToolButton* b_CancelarRotas = nullptr;
+    // The focused load's map, beside its orders, and its stops that are not on the map.
+    MapaRomaneioWidget* mapaRomaneio = nullptr;
+    QListWidget* lstParadasForaDoMapa = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,11 +74,15 @@ private:
     void avisaRecusa(int row, detalhes::ResultadoCrossDocking resultado);
     void marcaTodos(Marca marca);
     double empresaDoRetorno() const;
+    void mostraMapaDoRomaneio(double romaneio);
+    // The order's row in the orders grid focused (a stop clicked on the map).
+    void focaPedido(double pedido);
 
     db::Database& database_;
     double idRetorno_ = 0;
     int layout_ = 0;
     int crossDocking_ = 0;
     db::Result pedidos_;
+    std::vector<CenaRomaneio> cenas_;
     bool escrevendo_ = false;
 };

@@ -191,7 +191,7 @@ TEST_F(RetornosCargaCli, RefusalsAndBadUsage) {
          "roteirizacao: --saida CAMINHO vale só para (e é obrigatório em) retornos arquivo"},
         {{"--empresa", "1", "retornos", "apagar", "1"},
          2,
-         "roteirizacao: retornos: use detalhes, desfazer ou arquivo seguido do número do retorno"},
+         "roteirizacao: retornos: use detalhes, desfazer, arquivo ou rota seguido do número do retorno"},
         {{"--empresa", "1", "pedidos", "pendentes", "--codigos", "1"},
          2,
          "roteirizacao: --saida e --codigos valem só para retornos e carga-inicial"},
