@@ -4,7 +4,6 @@
 #include "platform/http_client.h"
 
 #include <QStringList>
-#include <QXmlStreamReader>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -108,18 +107,15 @@ http::Response consultaServico(const ParametrosManager& parametros, const QStrin
     return http::send(requisicao);
 }
 
-// An answer carrying a situation is the tax authority's only when it is whole and the situation a
-// code: half an answer, or a situation of another kind, would block or release a client on nothing.
+// An answer carrying a situation is the tax authority's only when it is whole (its infCons closed,
+// no infCad left open) and the situation a code: half an answer, or a situation of another kind,
+// would block or release a client on nothing. Names may hold HTML entities, so no XML parser judges.
 bool respostaIntegra(const QString& xml) {
     const QString situacao = GetValueTag(QStringLiteral("cStat"), xml);
     if (situacao.isEmpty())
         return true;
-    if (SoNumeros(situacao) != situacao)
-        return false;
-    QXmlStreamReader leitor(xml);
-    while (!leitor.atEnd())
-        leitor.readNext();
-    return !leitor.hasError();
+    return SoNumeros(situacao) == situacao && xml.contains(QStringLiteral("</infCons>")) &&
+           xml.count(abreInfCad) <= xml.count(fechaInfCad);
 }
 
 QString semPalavrasDeErro(QString texto) {

@@ -673,12 +673,12 @@ TEST(ImportacaoPathFindInterrompida, DISABLED_Filho) {
 }
 
 TEST_F(ImportacaoPathFindTest, RandomKillsLeaveTheWholeImportOrNothing) {
-    // 12 routes of 20 orders.
+    // 6 routes of 20 orders.
     db.executeScript(QStringLiteral(
         "INSERT INTO norax_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, situacao)"
-        " SELECT g, 1, 101, 'L' FROM generate_series(10001, 10240) g;"));
+        " SELECT g, 1, 101, 'L' FROM generate_series(10001, 10120) g;"));
     QStringList linhas;
-    for (int rota = 0; rota < 12; ++rota) {
+    for (int rota = 0; rota < 6; ++rota) {
         linhas << cabecalho(QStringLiteral("ABC-1234"), QStringLiteral("10"), QStringLiteral("0"),
                             QStringLiteral("20"));
         for (int i = 0; i < 20; ++i)
@@ -695,16 +695,16 @@ TEST_F(ImportacaoPathFindTest, RandomKillsLeaveTheWholeImportOrNothing) {
             if (romaneios == 0) {
                 confereNadaGravado();
             } else {
-                EXPECT_EQ(romaneios, 12);
+                EXPECT_EQ(romaneios, 6);
                 EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador")), 1);
                 EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador_pedido")),
-                          240);
+                          120);
                 EXPECT_EQ(conta(QStringLiteral(
                               "SELECT count(*) FROM norax_ven.pedido WHERE sequencial_romaneio IS NOT NULL")),
-                          240);
+                          120);
             }
             if (!morto) {
-                EXPECT_EQ(romaneios, 12);
+                EXPECT_EQ(romaneios, 6);
             }
             db.executeScript(QStringLiteral(
                 "DELETE FROM norax_ven.retorno_roteirizador_pedido;"

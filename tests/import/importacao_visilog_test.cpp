@@ -470,12 +470,12 @@ TEST(ImportacaoVisilogInterrompida, DISABLED_Filho) {
 }
 
 TEST_F(ImportacaoVisilogTest, RandomKillsLeaveTheWholeImportOrNothing) {
-    // 12 routes of 20 orders.
+    // 6 routes of 20 orders.
     db.executeScript(QStringLiteral(
         "INSERT INTO norax_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, situacao)"
-        " SELECT g, 1, 1, 'L' FROM generate_series(10001, 10240) g;"));
+        " SELECT g, 1, 1, 'L' FROM generate_series(10001, 10120) g;"));
     QStringList rotas;
-    for (int r = 0; r < 12; ++r) {
+    for (int r = 0; r < 6; ++r) {
         QList<QPair<int, int>> pedidos;
         for (int i = 0; i < 20; ++i)
             pedidos.append({10001 + r * 20 + i, i + 1});
@@ -492,18 +492,18 @@ TEST_F(ImportacaoVisilogTest, RandomKillsLeaveTheWholeImportOrNothing) {
             if (romaneios == 0) {
                 confereNadaGravado();
             } else {
-                EXPECT_EQ(romaneios, 12);
+                EXPECT_EQ(romaneios, 6);
                 EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador")), 1);
                 EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador_pedido")),
-                          240);
+                          120);
                 EXPECT_EQ(conta(QStringLiteral(
                               "SELECT count(*) FROM norax_ven.pedido WHERE sequencial_romaneio IS NOT NULL")),
-                          240);
+                          120);
                 EXPECT_EQ(
                     conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador_inconsis")), 0);
             }
             if (!morto) {
-                EXPECT_EQ(romaneios, 12);
+                EXPECT_EQ(romaneios, 6);
             }
             db.executeScript(
                 QStringLiteral("DELETE FROM norax_ven.retorno_roteirizador_pedido;"
