@@ -107,6 +107,17 @@ http::Response consultaServico(const ParametrosManager& parametros, const QStrin
     return http::send(requisicao);
 }
 
+// An answer carrying a situation is the tax authority's only when it is whole (its infCons closed,
+// no infCad left open) and the situation a code: half an answer, or a situation of another kind,
+// would block or release a client on nothing. Names may hold HTML entities, so no XML parser judges.
+bool respostaIntegra(const QString& xml) {
+    const QString situacao = GetValueTag(QStringLiteral("cStat"), xml);
+    if (situacao.isEmpty())
+        return true;
+    return SoNumeros(situacao) == situacao && xml.contains(QStringLiteral("</infCons>")) &&
+           xml.count(abreInfCad) <= xml.count(fechaInfCad);
+}
+
 QString semPalavrasDeErro(QString texto) {
     // The longer word first, so that no piece of it is left behind.
     for (const QString& palavra : {QStringLiteral("EspdManNFeException"), QStringLiteral("EXCEPTION"),
@@ -200,6 +211,11 @@ void ConsultaCadastroManager(db::Database& database, const QString& documento, c
                 // Not an answer of the tax authority: used for nothing, kept with the occurrence.
                 resposta.MotivoRetorno =
                     QStringLiteral("O Manager eDoc respondeu com o código HTTP %1.").arg(http.status);
+                return;
+            }
+            if (!respostaIntegra(resposta.XML)) {
+                resposta.MotivoRetorno =
+                    QStringLiteral("A resposta do Manager eDoc está incompleta ou não é um XML válido.");
                 return;
             }
             if (resposta.XML.size() <= tamanhoMaximoCache &&

@@ -1,5 +1,6 @@
 #include "import/arquivo_retorno.h"
 
+#include "platform/tamanho_maximo_resposta.h"
 #include "platform/windows1252.h"
 
 #include <QFile>
@@ -7,9 +8,6 @@
 #include <stdexcept>
 
 namespace {
-
-// A return larger than this is not a routing program's answer; reading it would only fill memory.
-constexpr qint64 TamanhoMaximoArquivo = 64 * 1024 * 1024;
 
 [[noreturn]] void falhaLeitura(const QString& texto) {
     throw std::runtime_error(texto.toStdString());
@@ -47,7 +45,7 @@ QByteArray leArquivoRetorno(const QString& caminho) {
     if (!arquivo.open(QIODevice::ReadOnly))
         falhaLeitura(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
                          .arg(caminho, arquivo.errorString()));
-    if (arquivo.size() > TamanhoMaximoArquivo)
+    if (arquivo.size() > TamanhoMaximoResposta)
         falhaLeitura(
             QStringLiteral("O arquivo \"%1\" tem mais de 64 MB e não pode ser importado.").arg(caminho));
     QByteArray conteudo = arquivo.readAll();

@@ -33,8 +33,11 @@ QByteArray envelope(const QString& namespaceServico, const QString& operacao,
     return xml;
 }
 
-// The operation's result, or the fault's text.
+// The operation's result, or the fault's text; `incompleta` when the XML broke off or went wrong,
+// and with it any result read so far.
 struct RespostaSoap {
+    bool incompleta = false;
+    QString erroXml;
     bool temResultado = false;
     QString resultado;
     bool falha = false;
@@ -57,6 +60,12 @@ RespostaSoap leResposta(const QByteArray& corpo, const QString& elementoResultad
             resposta.resultado = leitor.readElementText(QXmlStreamReader::IncludeChildElements);
             resposta.temResultado = true;
         }
+    }
+    // A body that is not XML at all says so by having no result; one whose result was read and then
+    // broke off is half an answer.
+    if (leitor.hasError() && resposta.temResultado) {
+        resposta.incompleta = true;
+        resposta.erroXml = leitor.errorString();
     }
     return resposta;
 }
@@ -96,6 +105,8 @@ QString ClienteVisilog::getRotasPer(const QString& SeacAut, const QString& Lote,
         falha(QStringLiteral("O serviço Visilog recusou a consulta: %1").arg(lida.textoFalha));
     if (!resposta.ok())
         falha(QStringLiteral("O serviço Visilog respondeu com o código HTTP %1.").arg(resposta.status));
+    if (lida.incompleta)
+        falha(QStringLiteral("A resposta do serviço Visilog está incompleta: %1").arg(lida.erroXml));
     if (!lida.temResultado)
         falha(QStringLiteral("A resposta do serviço Visilog não traz o resultado de %1.").arg(operacao));
     return lida.resultado;

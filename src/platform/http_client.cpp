@@ -1,5 +1,7 @@
 #include "platform/http_client.h"
 
+#include "platform/tamanho_maximo_resposta.h"
+
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -16,8 +18,13 @@ void iniciaCurl() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// A body past the cap stops the transfer: curl sees fewer bytes taken than given and gives up.
 size_t guardaCorpo(char* data, size_t size, size_t count, void* destino) {
-    static_cast<QByteArray*>(destino)->append(data, static_cast<qsizetype>(size * count));
+    auto* corpo = static_cast<QByteArray*>(destino);
+    const qint64 tamanho = static_cast<qint64>(size * count);
+    if (corpo->size() + tamanho > TamanhoMaximoResposta)
+        return 0;
+    corpo->append(data, static_cast<qsizetype>(tamanho));
     return size * count;
 }
 
@@ -118,9 +125,18 @@ Response envia(const Request& request) {
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, guardaCabecalho);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &response.headers);
 
+    // An announced length past the cap is refused before its first byte.
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(TamanhoMaximoResposta));
+
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {
         const QString endereco = enderecoParaMensagem(request.url);
+        if (rc == CURLE_FILESIZE_EXCEEDED || rc == CURLE_WRITE_ERROR)
+            throw TransportError(
+                QStringLiteral("A resposta do serviço em %1 passou de %2 MB e foi abandonada.")
+                    .arg(endereco)
+                    .arg(TamanhoMaximoResposta / (1024 * 1024))
+                    .toStdString());
         if (rc == CURLE_OPERATION_TIMEDOUT)
             throw TransportError(QStringLiteral("O serviço em %1 não respondeu em %2 segundos.")
                                      .arg(endereco)

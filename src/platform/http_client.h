@@ -31,7 +31,8 @@ struct Response {
     QByteArray header(const QByteArray& name) const;
 };
 
-// The request never reached an answer: refused connection, time-out, name or certificate failure.
+// The request never reached an answer: refused connection, time-out, name or certificate failure, a
+// connection dropped before the body's end, or a body past TamanhoMaximoResposta (64 MB).
 // The text names the address without any credentials.
 class TransportError : public std::runtime_error {
 public:

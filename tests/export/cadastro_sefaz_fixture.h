@@ -4,6 +4,7 @@
 // query, a fake NF-e manager that records what it is asked, and the company's settings pointing
 // at it.
 #include "support/fake_http_server.h"
+#include "support/falha_servico.h"
 #include "support/test_database.h"
 
 #include <QHash>
@@ -74,6 +75,7 @@ struct Resposta {
     int status = 200;
     QString corpo;
     int atrasoMs = 0;
+    std::optional<FalhaServico> falha{}; // played in place of the answer, `corpo` being the right one
 };
 
 // The NF-e manager: answers by the queried document (CNPJConsCad); unknown documents get a 404.
@@ -92,6 +94,11 @@ public:
                         return;
                     }
                     r = respostas.value(documento);
+                }
+                if (r.falha) {
+                    jogaFalha(*r.falha, servidor, res, r.corpo.toStdString(), r.corpo.toStdString(),
+                              "application/xml; charset=utf-8");
+                    return;
                 }
                 if (r.atrasoMs > 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(r.atrasoMs));

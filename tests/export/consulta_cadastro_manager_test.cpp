@@ -308,6 +308,61 @@ TEST_F(ConsultaCadastroManagerTest, ClosedPortAndMissingSettingsAreReasonsNotErr
     EXPECT_TRUE(semParametros.XML.isEmpty());
 }
 
+// Every way the service fails: no situation, so the client is released as exempt and never blocked
+// on a broken answer; the reason says what happened; nothing is cached.
+TEST_F(ConsultaCadastroManagerTest, EveryServiceFailureGivesNoSituationAReasonAndNothingCached) {
+    const QString endereco = QStringLiteral("http://127.0.0.1:%1/ManagerAPIWeb/nfe/conscad");
+    const QString servidor = endereco.arg(manager.servidor.port());
+    const QString incompleta =
+        QStringLiteral("A resposta do Manager eDoc está incompleta ou não é um XML válido.");
+    // The situation holds an element where its code should be, and the registration none.
+    QString tiposErrados = habilitado();
+    tiposErrados.replace(QStringLiteral("<cStat>111</cStat>"),
+                         QStringLiteral("<cStat><codigo>111</codigo></cStat>"));
+    tiposErrados.replace(QStringLiteral("<cSit>1</cSit>"), QStringLiteral("<cSit><situacao/></cSit>"));
+    struct Caso {
+        FalhaServico falha;
+        QString motivo;
+        bool inicio = false; // the reason starts with `motivo`
+        int tempoLimiteMs = 1000;
+    };
+    const Caso casos[] = {
+        {FalhaServico::ConexaoRecusada, QStringLiteral("Falha na comunicação com %1: ").arg(endereco), true},
+        {FalhaServico::SemResposta,
+         QStringLiteral("O serviço em %1 não respondeu em 1 segundos.").arg(servidor)},
+        {FalhaServico::CorteNoCorpo, QStringLiteral("Falha na comunicação com %1: ").arg(endereco), true},
+        {FalhaServico::Erro500Html, QStringLiteral("O Manager eDoc respondeu com o código HTTP 500.")},
+        {FalhaServico::CorpoTruncado, incompleta},
+        {FalhaServico::TiposErrados, incompleta},
+        // Time enough to reach the cap.
+        {FalhaServico::CorpoSemFim,
+         QStringLiteral("A resposta do serviço em %1 passou de 64 MB e foi abandonada.").arg(servidor), false,
+         20000},
+    };
+    int n = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(nomeFalha(caso.falha));
+        const QString documento = QString::number(++n);
+        const int porta =
+            caso.falha == FalhaServico::ConexaoRecusada ? portaFechada() : manager.servidor.port();
+        db.execute(QStringLiteral("update norax_nfe.parametros set edoc_porta = :p"),
+                   {{QStringLiteral("p"), QString::number(porta)}});
+        manager.responde(
+            documento,
+            {200, caso.falha == FalhaServico::TiposErrados ? tiposErrados : habilitado(), 0, caso.falha});
+
+        const TXMLCadastro r = consulta(documento, QStringLiteral("SP"), caso.tempoLimiteMs);
+
+        EXPECT_TRUE(r.SituacaoRetorno.isEmpty()) << r.SituacaoRetorno.toStdString();
+        EXPECT_TRUE(r.SituacaoCadastro.isEmpty());
+        if (caso.inicio)
+            EXPECT_TRUE(r.MotivoRetorno.startsWith(caso.motivo.arg(porta))) << r.MotivoRetorno.toStdString();
+        else
+            EXPECT_EQ(r.MotivoRetorno, caso.motivo);
+        EXPECT_EQ(linhasCache(), 0);
+    }
+}
+
 TEST(RespostaCadastroTexto, TagsDigitsAndCharacterReferences) {
     const QString xml = QStringLiteral("<a><cStat>111</cStat><x></x><cStat>222</cStat><y/><z>1</w></a>");
     EXPECT_EQ(GetValueTag(QStringLiteral("cStat"), xml), QStringLiteral("111"));

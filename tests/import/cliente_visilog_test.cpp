@@ -4,25 +4,8 @@
 #include "support/visilog_falso.h"
 
 #include <QXmlStreamReader>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-// A 127.0.0.1 port nobody listens on: bound, read, closed.
-int portaFechada() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
-    socklen_t tamanho = sizeof endereco;
-    getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
-    close(s);
-    return ntohs(endereco.sin_port);
-}
 
 const QString EnvelopeSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 
@@ -125,11 +108,11 @@ TEST_F(ClienteVisilogTest, WhatTheServiceCannotAnswerIsAClearError) {
     EXPECT_EQ(erroDe(consulta(cliente)),
               QStringLiteral("O serviço Visilog recusou a consulta: Usuário ou senha inválidos"));
 
-    servico.responde({503, QByteArray("Service Unavailable"), false});
+    servico.responde({503, QByteArray("Service Unavailable"), {}});
     EXPECT_EQ(erroDe(consulta(cliente)),
               QStringLiteral("O serviço Visilog respondeu com o código HTTP 503."));
 
-    servico.responde({200, QByteArray("<html>manutenção</html>"), false});
+    servico.responde({200, QByteArray("<html>manutenção</html>"), {}});
     EXPECT_EQ(erroDe(consulta(cliente)),
               QStringLiteral("A resposta do serviço Visilog não traz o resultado de getRotasPer."));
 
@@ -140,7 +123,7 @@ TEST_F(ClienteVisilogTest, WhatTheServiceCannotAnswerIsAClearError) {
                         "O serviço Visilog recusou a consulta: Server did not recognize the value "
                         "of HTTP Header SOAPAction: \"http://tempuri.org/getRotasPer\"")));
 
-    servico.responde({200, {}, true});
+    servico.responde({200, {}, FalhaServico::SemResposta});
     EXPECT_TRUE(erroDe(consulta(cliente))
                     .startsWith(QStringLiteral("Não foi possível consultar o serviço Visilog: ")));
 

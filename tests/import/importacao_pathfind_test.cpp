@@ -2,12 +2,15 @@
 #include "import/importacao_pathfind.h"
 #include "import/importacao_pathfind_rotas_window.h"
 #include "platform/grid/data_grid_widget.h"
+#include "support/filhos_concorrentes.h"
+#include "support/morte_aleatoria.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 
 namespace {
 
@@ -706,6 +709,68 @@ TEST_F(ImportacaoPathFindTest, TheLatestLineOfAClientOrOfAPolylineWins) {
     EXPECT_EQ(texto(QStringLiteral("SELECT string_agg(coalesce(polyline_roteirizador, '-'), ','"
                                    " ORDER BY sequencial_romaneio) FROM norax_ven.romaneio")),
               QStringLiteral("segunda,-"));
+}
+
+// ---- a process killed at a random moment of an import ----
+
+const char* const VariavelBancoMorte = "ROT_PATHFIND_INTERROMPIDA_BANCO";
+const char* const VariavelArquivoMorte = "ROT_PATHFIND_INTERROMPIDA_ARQUIVO";
+const QString AplicacaoMorte = QStringLiteral("rot_pathfind_interrompida");
+
+// Run only as the child of the test below, which kills it.
+TEST(ImportacaoPathFindInterrompida, DISABLED_Filho) {
+    db::Database database;
+    if (!abreBancoDoFilho(database, VariavelBancoMorte, AplicacaoMorte))
+        GTEST_SKIP() << "runs only as the child of RandomKillsLeaveTheWholeImportOrNothing";
+    ScriptedInteraction interacao;
+    NoProgress progresso;
+    ImportacaoPathFind importacao(database, progresso, QStringLiteral("3"));
+    std::printf("%s\n", MarcaInicio);
+    std::fflush(stdout);
+    importacao.processaRetorno(qEnvironmentVariable(VariavelArquivoMorte), 1);
+}
+
+TEST_F(ImportacaoPathFindTest, RandomKillsLeaveTheWholeImportOrNothing) {
+    // 6 routes of 20 orders.
+    db.executeScript(QStringLiteral(
+        "INSERT INTO norax_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, situacao)"
+        " SELECT g, 1, 101, 'L' FROM generate_series(10001, 10120) g;"));
+    QStringList linhas;
+    for (int rota = 0; rota < 6; ++rota) {
+        linhas << cabecalho(QStringLiteral("ABC-1234"), QStringLiteral("10"), QStringLiteral("0"),
+                            QStringLiteral("20"));
+        for (int i = 0; i < 20; ++i)
+            linhas << detalhe(QStringLiteral("ABC-1234"), i + 1, 101, 10001 + rota * 20 + i);
+    }
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QString::fromLatin1(VariavelBancoMorte), testDb->name());
+    ambiente.insert(QString::fromLatin1(VariavelArquivoMorte), arquivo(QStringLiteral("grande.txt"), linhas));
+
+    const Mortes mortes = mataAoAcaso(
+        db, QStringLiteral("ImportacaoPathFindInterrompida.DISABLED_Filho"), AplicacaoMorte, ambiente,
+        quantidadeMortes(), [this](bool morto) {
+            const qlonglong romaneios = conta(QStringLiteral("SELECT count(*) FROM norax_ven.romaneio"));
+            if (romaneios == 0) {
+                confereNadaGravado();
+            } else {
+                EXPECT_EQ(romaneios, 6);
+                EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador")), 1);
+                EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador_pedido")),
+                          120);
+                EXPECT_EQ(conta(QStringLiteral(
+                              "SELECT count(*) FROM norax_ven.pedido WHERE sequencial_romaneio IS NOT NULL")),
+                          120);
+            }
+            if (!morto) {
+                EXPECT_EQ(romaneios, 6);
+            }
+            db.executeScript(QStringLiteral(
+                "DELETE FROM norax_ven.retorno_roteirizador_pedido;"
+                "UPDATE norax_ven.pedido SET sequencial_romaneio = NULL WHERE sequencial_romaneio IS NOT "
+                "NULL;"
+                "DELETE FROM norax_ven.romaneio; DELETE FROM norax_ven.retorno_roteirizador;"));
+        });
+    EXPECT_GT(mortes.interrompidas, 0);
 }
 
 } // namespace

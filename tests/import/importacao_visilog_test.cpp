@@ -1,10 +1,13 @@
 #include "contador_libpq.h"
+#include "import/cliente_visilog.h"
 #include "import/importacao_visilog.h"
 #include "import/importacao_visilog_rotas_window.h"
 #include "platform/grid/data_grid_widget.h"
 #include "support/filhos_concorrentes.h"
+#include "support/morte_aleatoria.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
+#include "support/visilog_falso.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -264,6 +267,70 @@ TEST_F(ImportacaoVisilogTest, AnAnswerThatCannotBeReadStoresNothingAndSaysWhy) {
     EXPECT_FALSE(db.inTransaction());
 }
 
+// The service failing in every way: the call ends with the reason, and nothing of the routes is
+// stored, not even the route the answer got right before its wrong values.
+TEST_F(ImportacaoVisilogTest, EveryServiceFailureEndsWithItsReasonAndStoresNothing) {
+    VisilogFalso servico;
+    const QString certa =
+        resposta({rota(QStringLiteral("ABC-1234"), QStringLiteral("R1"), {{1001, 1}, {1002, 2}}),
+                  rota(QStringLiteral("XYZ 9876"), QStringLiteral("R2"), {{1003, 1}})});
+    const QString tiposErrados = QStringLiteral(
+        "[{\"ROT_PLACA\":\"ABC-1234\",\"ROT_CODROTA\":\"R1\",\"ROT_LISTPED\":[{\"PED_DOC\":1001,"
+        "\"PED_ROTA_SEQ\":1,\"PED_ROTA\":1}]},{\"ROT_PLACA\":9876,\"ROT_CODROTA\":null,"
+        "\"ROT_LISTPED\":{\"PED_DOC\":null,\"PED_ROTA_SEQ\":\"1\"}}]");
+    const QString consulta = QStringLiteral("Não foi possível consultar o serviço Visilog: ");
+    const QString endereco = QStringLiteral("http://127.0.0.1:%1") + VisilogFalso::Caminho;
+    struct Caso {
+        FalhaServico falha;
+        QString erro;        // of the service call, or of the import when the call answered
+        bool inicio = false; // the error starts with `erro`
+        int tempoLimite = 1;
+    };
+    const Caso casos[] = {
+        {FalhaServico::ConexaoRecusada, consulta + QStringLiteral("Falha na comunicação com ") + endereco,
+         true},
+        {FalhaServico::SemResposta,
+         consulta + QStringLiteral("O serviço em %1 não respondeu em 1 segundos.").arg(servico.endereco())},
+        {FalhaServico::CorteNoCorpo, consulta + QStringLiteral("Falha na comunicação com ") + endereco, true},
+        {FalhaServico::Erro500Html, QStringLiteral("O serviço Visilog respondeu com o código HTTP 500.")},
+        {FalhaServico::CorpoTruncado, QStringLiteral("A resposta do serviço Visilog está incompleta: "),
+         true},
+        {FalhaServico::TiposErrados,
+         Falha + QStringLiteral("A rota 2: \"ROT_LISTPED\" não é uma lista de pedidos.")},
+        {FalhaServico::CorpoSemFim,
+         consulta + QStringLiteral("A resposta do serviço em %1 passou de 64 MB e foi abandonada.")
+                        .arg(servico.endereco()),
+         false, 20},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(nomeFalha(caso.falha));
+        interacao.messages.clear();
+        const int porta = caso.falha == FalhaServico::ConexaoRecusada ? portaFechada() : servico.porta();
+        servico.responde(
+            {200,
+             VisilogFalso::envelopeResultado(caso.falha == FalhaServico::TiposErrados ? tiposErrados : certa),
+             caso.falha == FalhaServico::TiposErrados ? std::nullopt : std::optional(caso.falha)});
+        const ClienteVisilog cliente(endereco.arg(porta), VisilogFalso::Namespace, caso.tempoLimite);
+        QString erro;
+        try {
+            const QString rotas = cliente.getRotasPer({}, {}, {}, {}, QStringLiteral("01/03/2025"),
+                                                      QStringLiteral("31/03/2025"));
+            EXPECT_EQ(importa(rotas), -1);
+            erro = interacao.texts().value(0);
+        } catch (const ErroServicoVisilog& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        if (caso.inicio)
+            EXPECT_TRUE(
+                erro.startsWith(caso.erro.contains(QStringLiteral("%1")) ? caso.erro.arg(porta) : caso.erro))
+                << erro.toStdString();
+        else
+            EXPECT_EQ(erro, caso.erro);
+        confereNadaGravado();
+        EXPECT_FALSE(db.inTransaction());
+    }
+}
+
 // A hostile answer: a value nested a hundred thousand levels deep, or a list where one value is
 // expected. Each is refused with its reason; nothing is written out or stored.
 TEST_F(ImportacaoVisilogTest, AListOrObjectForOneValueAndADeepNestingAreRefused) {
@@ -405,6 +472,71 @@ TEST_F(ImportacaoVisilogTest, TwoImportsOfTheSameOrdersAtOnceLinkEachOrderOnce) 
     EXPECT_EQ(recusados,
               (QStringList{QStringLiteral("1001|O pedido já está vinculado ao romaneio %1.").arg(romaneio),
                            QStringLiteral("1002|O pedido já está vinculado ao romaneio %1.").arg(romaneio)}));
+}
+
+// ---- a process killed at a random moment of an import ----
+
+const char* const VariavelBancoMorte = "ROT_VISILOG_INTERROMPIDA_BANCO";
+const char* const VariavelRespostaMorte = "ROT_VISILOG_INTERROMPIDA_RESPOSTA";
+const QString AplicacaoMorte = QStringLiteral("rot_visilog_interrompida");
+
+// Run only as the child of the test below, which kills it.
+TEST(ImportacaoVisilogInterrompida, DISABLED_Filho) {
+    db::Database database;
+    if (!abreBancoDoFilho(database, VariavelBancoMorte, AplicacaoMorte))
+        GTEST_SKIP() << "runs only as the child of RandomKillsLeaveTheWholeImportOrNothing";
+    ScriptedInteraction interacao;
+    NoProgress progresso;
+    ImportacaoVisilog importacao(database, progresso, QStringLiteral("2"));
+    std::printf("%s\n", MarcaInicio);
+    std::fflush(stdout);
+    importacao.processaRetorno(qEnvironmentVariable(VariavelRespostaMorte), 1);
+}
+
+TEST_F(ImportacaoVisilogTest, RandomKillsLeaveTheWholeImportOrNothing) {
+    // 6 routes of 20 orders.
+    db.executeScript(QStringLiteral(
+        "INSERT INTO norax_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, situacao)"
+        " SELECT g, 1, 1, 'L' FROM generate_series(10001, 10120) g;"));
+    QStringList rotas;
+    for (int r = 0; r < 6; ++r) {
+        QList<QPair<int, int>> pedidos;
+        for (int i = 0; i < 20; ++i)
+            pedidos.append({10001 + r * 20 + i, i + 1});
+        rotas << rota(QStringLiteral("ABC-1234"), QStringLiteral("R%1").arg(r + 1), pedidos);
+    }
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QString::fromLatin1(VariavelBancoMorte), testDb->name());
+    ambiente.insert(QString::fromLatin1(VariavelRespostaMorte), resposta(rotas));
+
+    const Mortes mortes = mataAoAcaso(
+        db, QStringLiteral("ImportacaoVisilogInterrompida.DISABLED_Filho"), AplicacaoMorte, ambiente,
+        quantidadeMortes(), [this](bool morto) {
+            const qlonglong romaneios = conta(QStringLiteral("SELECT count(*) FROM norax_ven.romaneio"));
+            if (romaneios == 0) {
+                confereNadaGravado();
+            } else {
+                EXPECT_EQ(romaneios, 6);
+                EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador")), 1);
+                EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador_pedido")),
+                          120);
+                EXPECT_EQ(conta(QStringLiteral(
+                              "SELECT count(*) FROM norax_ven.pedido WHERE sequencial_romaneio IS NOT NULL")),
+                          120);
+                EXPECT_EQ(
+                    conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador_inconsis")), 0);
+            }
+            if (!morto) {
+                EXPECT_EQ(romaneios, 6);
+            }
+            db.executeScript(
+                QStringLiteral("DELETE FROM norax_ven.retorno_roteirizador_pedido;"
+                               "UPDATE norax_ven.pedido SET sequencial_romaneio = NULL WHERE "
+                               "sequencial_romaneio IS NOT NULL;"
+                               "DELETE FROM norax_ven.romaneio; DELETE FROM norax_ven.retorno_roteirizador;"
+                               "DELETE FROM norax_ven.retorno_roteirizador_inconsis;"));
+        });
+    EXPECT_GT(mortes.interrompidas, 0);
 }
 
 } // namespace

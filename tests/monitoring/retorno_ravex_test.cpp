@@ -2,8 +2,12 @@
 #include "monitoring/ravex_fixture.h"
 
 #include "platform/workstation_clock.h"
+#include "support/filhos_concorrentes.h"
+#include "support/morte_aleatoria.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -382,6 +386,84 @@ TEST_F(RetornoRavexTest, FailuresKeepWhatWasCommittedAndWriteNothingOfTheFailing
     }
 }
 
+// The route list, or the orders of the second of three routes, failing in every way: the routes
+// before it stay committed, nothing of the failing one is written, the pointer stays, and the
+// failure is on the log and in the integration log.
+TEST_F(RetornoRavexTest, EveryServiceFailureKeepsTheRoutesBeforeAndWritesNothingOfTheFailingOne) {
+    struct Ponto {
+        const char* nome;
+        std::string caminho;
+        int romaneios;
+        QString vermelha;
+    };
+    const Ponto pontos[] = {
+        {"route list", "/rotas", 0, QStringLiteral("Atenção! Falha na Atualização de Rotas")},
+        {"orders of the second route", "/roteiro/9102/", 1,
+         QStringLiteral("Atenção! Falha na Atualização de Ítens Rotas - ")},
+    };
+    for (const Ponto& ponto : pontos) {
+        for (const FalhaServico falha : falhasServico()) {
+            // A refused connection refuses every call: played at the first one only.
+            if (falha == FalhaServico::ConexaoRecusada && ponto.romaneios > 0)
+                continue;
+            SCOPED_TRACE(std::string(ponto.nome) + ": " + nomeFalha(falha));
+            TearDown();
+            SetUp();
+            // Small, so that the table stays quick; enough for the endless body to reach its cap.
+            monitoramento->tempoLimiteSegundos = falha == FalhaServico::CorpoSemFim ? 20 : 1;
+            const std::vector<std::string> tresRotas{
+                rota("9101", "RTA1234", "1"), rota("9102", "RTA1234", "1"), rota("9103", "RTA1234", "1")};
+            rotas(tresRotas);
+            itens("9101", {pedido(1, "10001", "1")});
+            itens("9102", {pedido(2, "10002", "1")});
+            itens("9103", {pedido(3, "10003", "1")});
+            const std::string certa =
+                ponto.caminho == "/rotas" ? lista(tresRotas) : lista({pedido(2, "10002", "1")});
+            const std::string tiposErrados =
+                ponto.caminho == "/rotas"
+                    ? R"({"success":true,"data":{"id":"9101","descricao":5,"distanciaAjustadaemMetros":"1","veiculo":[]},"errors":null})"
+                    : R"({"success":true,"data":[{"id":"2","pedido":[{"id":null,"numero":10002,"ordemCarregamento":"1"}]}],"errors":{}})";
+            if (falha == FalhaServico::ConexaoRecusada)
+            // The whole service is gone, a token of its still valid.
+            {
+                db.execute(
+                    QStringLiteral("UPDATE norax_mat.integracao_api SET token = 'tok-guardado', url = :u"),
+                    {{QStringLiteral("u"), QStringLiteral("http://127.0.0.1:%1").arg(portaFechada())}});
+                db.execute(QStringLiteral("UPDATE norax_mat.integracao_recurso SET ponteiro_integracao = "
+                                          "'2026-12-15 05:00:00' WHERE nome_recurso = 'Authenticate'"));
+            } else if (falha == FalhaServico::TiposErrados)
+                ravex.roteiro(ponto.caminho, {200, tiposErrados});
+            else
+                ravex.roteiro(ponto.caminho, {falha, certa});
+
+            processaRetorno();
+
+            const db::Result r = romaneios();
+            EXPECT_EQ(r.rowCount(), ponto.romaneios);
+            for (int i = 0; i < r.rowCount(); ++i)
+                EXPECT_EQ(r.value(i, QStringLiteral("pedidos")).toString(), QStringLiteral("10001"));
+            EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador"))
+                          .value(0, 0)
+                          .toInt(),
+                      ponto.romaneios);
+            EXPECT_EQ(db.query(QStringLiteral(
+                                   "SELECT count(*) FROM norax_ven.pedido "
+                                   "WHERE sequencial_romaneio IS NOT NULL AND sequencial_romaneio <> 700"))
+                          .value(0, 0)
+                          .toInt(),
+                      ponto.romaneios);
+            ASSERT_FALSE(log.textos(CorLog::Vermelho).isEmpty());
+            EXPECT_TRUE(log.textos(CorLog::Vermelho).last().startsWith(ponto.vermelha))
+                << log.textos(CorLog::Vermelho).last().toStdString();
+            EXPECT_EQ(ponteiro(), QStringLiteral("14/12/2026 06:00:00"));
+            EXPECT_TRUE(monitoramento->houveFalha());
+            const db::Result l = logIntegracao();
+            ASSERT_GT(l.rowCount(), 0);
+            EXPECT_EQ(l.value(l.rowCount() - 1, QStringLiteral("resolve_integracao")).toInt(), 1);
+        }
+    }
+}
+
 TEST_F(RetornoRavexTest, AnotherUsersRetrievalOfTheCompanyRefusesThisOneBeforeAnyRequest) {
     rotas({rota("9101", "RTA1234", "1")});
     itens("9101", {pedido(1, "10001", "1")});
@@ -398,6 +480,84 @@ TEST_F(RetornoRavexTest, AnotherUsersRetrievalOfTheCompanyRefusesThisOneBeforeAn
     EXPECT_EQ(log.textos(CorLog::Vermelho).last(),
               QStringLiteral("Atenção! As rotas desta empresa estão sendo obtidas por outro usuário; tente "
                              "novamente em instantes."));
+}
+
+// ---- a process killed at a random moment of a retrieval ----
+
+const char* const VariavelBancoMorte = "ROT_RAVEX_INTERROMPIDA_BANCO";
+const QString AplicacaoMorte = QStringLiteral("rot_ravex_interrompida");
+
+// Run only as the child of the test below, which kills it.
+TEST(RetornoRavexInterrompido, DISABLED_Filho) {
+    db::Database database;
+    if (!abreBancoDoFilho(database, VariavelBancoMorte, AplicacaoMorte))
+        GTEST_SKIP() << "runs only as the child of RandomKillsLeaveWholeRoutesAndThePointerOnlyAfterAll";
+    relogio::substitui([] { return QDateTime(QDate(2026, 12, 15), QTime(5, 40, 12)); });
+    ScriptedInteraction interacao;
+    LogGravado log;
+    MonitoramentoViagens monitoramento(database, log);
+    monitoramento.vCodigoEmpresa = 1;
+    monitoramento.FormShow();
+    std::printf("%s\n", MarcaInicio);
+    std::fflush(stdout);
+    monitoramento.btnProcessaRetornoClick();
+}
+
+// Each route is committed on its own: a kill leaves whole routes, and the pointer moves only once
+// every route is in. An uncut run is held to the same, not to finishing: one in about 150 ended
+// early, with whole routes and the pointer in place.
+TEST_F(RetornoRavexTest, RandomKillsLeaveWholeRoutesAndThePointerOnlyAfterAll) {
+    db.executeScript(QStringLiteral(
+        "INSERT INTO norax_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, data_emissao, "
+        "fechado,"
+        " situacao) SELECT g, 1, 1001, '2026-12-09', 1, 'L' FROM generate_series(30001, 30240) g;"));
+    // 12 routes of 20 orders.
+    std::vector<std::string> lista;
+    for (int r = 0; r < 12; ++r) {
+        const std::string id = std::to_string(9101 + r);
+        lista.push_back(rota(id, "RTA1234", "1000"));
+        std::vector<std::string> pedidos;
+        for (int i = 0; i < 20; ++i)
+            pedidos.push_back(
+                pedido(r * 20 + i + 1, std::to_string(30001 + r * 20 + i), std::to_string(i + 1)));
+        itens(id, pedidos);
+    }
+    rotas(lista);
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QString::fromLatin1(VariavelBancoMorte), testDb->name());
+
+    auto conta = [this](const QString& sql) { return db.query(sql).value(0, 0).toLongLong(); };
+    const Mortes mortes = mataAoAcaso(
+        db, QStringLiteral("RetornoRavexInterrompido.DISABLED_Filho"), AplicacaoMorte, ambiente,
+        quantidadeMortes(), [&](bool) {
+            const qlonglong romaneios = conta(QStringLiteral(
+                "SELECT count(*) FROM norax_ven.romaneio WHERE id_integracao_ravex IS NOT NULL"));
+            EXPECT_EQ(
+                conta(QStringLiteral(
+                    "SELECT count(*) FROM norax_ven.romaneio r WHERE r.id_integracao_ravex IS NOT NULL AND"
+                    " (SELECT count(*) FROM norax_ven.pedido p"
+                    "   WHERE p.sequencial_romaneio = r.sequencial_romaneio) <> 20")),
+                0);
+            EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador")),
+                      romaneios);
+            EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.retorno_roteirizador_pedido")),
+                      romaneios * 20);
+            EXPECT_EQ(
+                conta(QStringLiteral("SELECT count(*) FROM norax_ven.pedido "
+                                     "WHERE sequencial_pedido > 30000 AND sequencial_romaneio IS NOT NULL")),
+                romaneios * 20);
+            if (ponteiro() != QStringLiteral("14/12/2026 06:00:00")) {
+                EXPECT_EQ(romaneios, 12);
+            }
+            db.executeScript(QStringLiteral(
+                "DELETE FROM norax_ven.retorno_roteirizador_pedido;"
+                "UPDATE norax_ven.pedido SET sequencial_romaneio = NULL WHERE sequencial_pedido > 30000;"
+                "DELETE FROM norax_ven.romaneio WHERE id_integracao_ravex IS NOT NULL;"
+                "DELETE FROM norax_ven.retorno_roteirizador;"
+                "UPDATE norax_mat.integracao_recurso SET ponteiro_integracao = '2026-12-14 06:00:00'"
+                " WHERE id_integracao_recurso = 20;"));
+        });
+    EXPECT_GT(mortes.interrompidas, 0);
 }
 
 } // namespace

@@ -4,12 +4,15 @@
 #include "monitoring/integracao_monitoramento_viagens_window.h"
 #include "monitoring/ravex_fixture.h"
 #include "support/fake_http_server.h"
+#include "support/falha_servico.h"
 
 #include <QApplication>
 #include <QTextEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +47,11 @@ protected:
             // The first scripted answer for the path wins.
             for (const auto& [prefixo, resposta] : respostas)
                 if (req.path == prefixo) {
+                    if (falha && falha->first == prefixo) {
+                        jogaFalha(falha->second, pathfind, res, resposta.second, R"({"status":[null]})",
+                                  "application/json", resposta.first);
+                        return;
+                    }
                     res.status = resposta.first;
                     res.set_content(resposta.second, "application/json");
                     return;
@@ -118,6 +126,7 @@ SELECT l.identificador, l.chave, l.situacao, l.json_envio, r.nome_recurso
     std::vector<std::string> recebidas; // method, path and body of every call after the login
     FakeHttpServer pathfind;
     std::vector<std::pair<std::string, std::pair<int, std::string>>> respostas;
+    std::optional<std::pair<std::string, FalhaServico>> falha; // played on that path's answer
     LogGravado log;
     ScriptedInteraction interacao;
     std::unique_ptr<MonitoramentoViagens> monitoramento;
@@ -344,6 +353,50 @@ TEST_F(ViagemPathfindTest, AnUnreachablePathfindLosesNothing) {
     const db::Result linhas = logIntegracao();
     EXPECT_EQ(linhas.value(linhas.rowCount() - 1, "situacao").toString(),
               QStringLiteral("Integração Pendente (Falha)"));
+}
+
+// The release of a confirmed load failing in every way. Pathfind's answer is its status: a body cut
+// or of other kinds under a whole 202 is still a release. Whatever reached no whole answer leaves the
+// load confirmed, with the red line and its pending row.
+TEST_F(ViagemPathfindTest, EveryFailureOfTheReleaseLeavesTheLoadConfirmed) {
+    // The refused connection last: the stopped fake does not start again.
+    std::vector<FalhaServico> falhas = falhasServico();
+    std::rotate(falhas.begin(), falhas.begin() + 1, falhas.end());
+    for (const FalhaServico f : falhas) {
+        SCOPED_TRACE(nomeFalha(f));
+        TearDown();
+        SetUp();
+        monitoramento->tempoLimiteSegundos = f == FalhaServico::CorpoSemFim ? 20 : 1;
+        monitoramento->btn_EnviaClick(); // the token, taken while the service answers
+        status(1);
+        db.execute(QStringLiteral("DELETE FROM norax_mat.integracao_log"));
+        log.linhas.clear();
+        if (f == FalhaServico::ConexaoRecusada)
+            pathfind.stop();
+        else
+            falha = {{"/routes/R-88/release", f}};
+
+        monitoramento->btnCorrigeClick();
+
+        falha.reset();
+        const bool liberada = f == FalhaServico::CorpoTruncado || f == FalhaServico::TiposErrados;
+        EXPECT_EQ(status(), liberada ? 2 : 1);
+        const db::Result linhas = logIntegracao();
+        ASSERT_EQ(linhas.rowCount(), 1);
+        if (liberada) {
+            EXPECT_TRUE(log.textos(CorLog::Vermelho).isEmpty());
+            EXPECT_EQ(linhas.value(0, "identificador").toString(),
+                      QStringLiteral("Liberação de Viagem Concluído INCLUSÃO"));
+            continue;
+        }
+        ASSERT_EQ(log.textos(CorLog::Vermelho).size(), 1);
+        EXPECT_TRUE(log.textos(CorLog::Vermelho)[0].startsWith(
+            QStringLiteral("Atenção! Falha na Liberação da Viagem - ")));
+        EXPECT_EQ(linhas.value(0, "identificador").toString(),
+                  QStringLiteral("Liberação de Viagem Pendente INCLUSÃO"));
+        EXPECT_EQ(linhas.value(0, "nome_recurso").toString(), QStringLiteral("liberarViagem"));
+        EXPECT_TRUE(linhas.value(0, "situacao").toString().startsWith(QStringLiteral("Integração Pendente")));
+    }
 }
 
 TEST_F(ViagemPathfindTest, TheWindowOpenedOnTheLoadSendsResolvesAndCancelsFromItsButtons) {

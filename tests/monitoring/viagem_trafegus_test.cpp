@@ -5,6 +5,7 @@
 #include "monitoring/ravex_fixture.h"
 #include "platform/workstation_clock.h"
 #include "support/fake_http_server.h"
+#include "support/falha_servico.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -61,6 +62,12 @@ protected:
             const auto it = respostas.find(chamada);
             if (it == respostas.end()) {
                 res.status = 404;
+                return;
+            }
+            if (falha && falha->first == chamada) {
+                jogaFalha(falha->second, trafegus, res, it->second.second,
+                          R"({"motorista":{"codigo":[8801],"nome":null}})", "application/json",
+                          it->second.first);
                 return;
             }
             res.status = it->second.first;
@@ -218,6 +225,7 @@ SELECT l.identificador, l.chave, l.situacao, l.mensagem_retorno, r.nome_recurso
     bool demoraViagem = false;
     std::vector<Chamada> recebidas;
     std::map<std::string, std::pair<int, std::string>> respostas;
+    std::optional<std::pair<std::string, FalhaServico>> falha; // played on that call's answer
     FakeHttpServer trafegus;
     LogGravado log;
     ScriptedInteraction interacao;
@@ -484,6 +492,56 @@ TEST_F(ViagemTrafegusTest, ASearchAnsweredWithAnErrorARedirectOrNoJsonFailsAndRe
         const int ultima = linhas.rowCount() - 1;
         EXPECT_EQ(linhas.value(ultima, "mensagem_retorno").toString(), QStringLiteral("Falha"));
         EXPECT_EQ(linhas.value(ultima, "situacao").toString(), caso.situacao);
+    }
+}
+
+// The driver's search failing in every way: no trip, the load as it was, the red line and the
+// failure's row.
+TEST_F(ViagemTrafegusTest, EveryFailureOfASearchEndsTheSendBeforeAnyRegistrationOrTrip) {
+    const std::string busca = "GET /motorista/123.456.789-09";
+    for (const FalhaServico f : falhasServico()) {
+        SCOPED_TRACE(nomeFalha(f));
+        {
+            std::lock_guard trava(mutex);
+            recebidas.clear();
+        }
+        log.linhas.clear();
+        db.execute(QStringLiteral("DELETE FROM norax_mat.integracao_log"));
+        db.execute(QStringLiteral("UPDATE norax_rh.funcionario SET id_motorista_trafegus = NULL"));
+        monitoramento->tempoLimiteSegundos = f == FalhaServico::CorpoSemFim ? 20 : 1;
+        const QString endereco =
+            escalar(db,
+                    QStringLiteral("SELECT url FROM norax_mat.integracao_api WHERE id_integracao_api = 30"))
+                .toString();
+        if (f == FalhaServico::ConexaoRecusada)
+            db.execute(
+                QStringLiteral("UPDATE norax_mat.integracao_api SET url = :u WHERE id_integracao_api = 30"),
+                {{QStringLiteral("u"), QStringLiteral("http://127.0.0.1:%1").arg(portaFechada())}});
+        else
+            falha = {{busca, f}};
+
+        monitoramento->btn_EnviaClick();
+
+        falha.reset();
+        db.execute(
+            QStringLiteral("UPDATE norax_mat.integracao_api SET url = :u WHERE id_integracao_api = 30"),
+            {{QStringLiteral("u"), endereco}});
+        // An answer whose code cannot be read finds no driver, and the registration follows.
+        const bool naoAchou = f == FalhaServico::TiposErrados;
+        EXPECT_EQ(contagem("POST /motorista"), naoAchou ? 1 : 0);
+        EXPECT_EQ(contagem("POST /viagem"), 0);
+        EXPECT_EQ(estado().section(u'|', 0, 1), QStringLiteral("0|-"));
+        EXPECT_EQ(estado().section(u'|', 3), QStringLiteral("-,-")) << estado().toStdString();
+        ASSERT_FALSE(log.textos(CorLog::Vermelho).isEmpty());
+        const db::Result linhas = logIntegracao();
+        ASSERT_GT(linhas.rowCount(), 0);
+        const int ultima = linhas.rowCount() - 1;
+        EXPECT_EQ(linhas.value(ultima, "mensagem_retorno").toString(), QStringLiteral("Falha"));
+        // A refused connection refuses the first call, the vehicle's search.
+        EXPECT_EQ(linhas.value(ultima, "nome_recurso").toString(),
+                  f == FalhaServico::ConexaoRecusada ? QStringLiteral("BuscarVeiculo")
+                  : naoAchou                         ? QStringLiteral("EnviarMotorista")
+                                                     : QStringLiteral("BuscarMotorista"));
     }
 }
 

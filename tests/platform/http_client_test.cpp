@@ -1,6 +1,8 @@
 // The HTTP client against a real server on 127.0.0.1 that records what it receives.
 #include "platform/http_client.h"
+#include "platform/tamanho_maximo_resposta.h"
 #include "support/fake_http_server.h"
+#include "support/falha_servico.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,47 @@ TEST(HttpClient, TransportFailuresRaiseWithoutCredentialsInTheText) {
         EXPECT_FALSE(e.text().contains(QStringLiteral("segredo")));
         EXPECT_FALSE(e.text().contains(QStringLiteral("abc123")));
     }
+}
+
+// Zeros of the length given, announced in Content-Length and sent in blocks.
+void corpoDeTamanho(httplib::Response& res, size_t tamanho) {
+    res.set_content_provider(tamanho, "application/octet-stream",
+                             [](size_t, size_t length, httplib::DataSink& sink) {
+                                 static const std::string bloco(1024 * 1024, '0');
+                                 return sink.write(bloco.data(), std::min(length, bloco.size()));
+                             });
+}
+
+TEST(HttpClient, ABodyPastTheCapIsAbandonedWithAClearMessage) {
+    FakeHttpServer servidor;
+    servidor.get("/sem-fim", [&servidor](const httplib::Request&, httplib::Response& res) {
+        jogaFalha(FalhaServico::CorpoSemFim, servidor, res, R"({"data":[1,2,3]})", {}, "application/json");
+    });
+    servidor.get("/anunciado", [](const httplib::Request&, httplib::Response& res) {
+        corpoDeTamanho(res, TamanhoMaximoResposta + 1);
+    });
+    servidor.get("/no-limite", [](const httplib::Request&, httplib::Response& res) {
+        corpoDeTamanho(res, TamanhoMaximoResposta);
+    });
+    servidor.start();
+
+    for (const char* caminho : {"/sem-fim", "/anunciado"}) {
+        SCOPED_TRACE(caminho);
+        http::Request req;
+        req.url = servidor.url(QString::fromLatin1(caminho)) + QStringLiteral("?token=abc123");
+        try {
+            http::send(req);
+            ADD_FAILURE() << "a body past the cap must raise";
+        } catch (const http::TransportError& e) {
+            EXPECT_EQ(e.text(),
+                      QStringLiteral("A resposta do serviço em %1 passou de 64 MB e foi abandonada.")
+                          .arg(servidor.url(QString::fromLatin1(caminho))));
+        }
+    }
+
+    http::Request req;
+    req.url = servidor.url(QStringLiteral("/no-limite"));
+    EXPECT_EQ(http::send(req).body.size(), TamanhoMaximoResposta);
 }
 
 } // namespace

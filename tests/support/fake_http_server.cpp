@@ -40,12 +40,14 @@ void FakeHttpServer::start() {
     if (running_)
         return;
     running_ = true;
+    parando_ = false;
     thread_ = std::thread([this] { server_.listen_after_bind(); });
 }
 
 void FakeHttpServer::stop() {
     if (!running_)
         return;
+    parando_ = true;
     server_.stop();
     thread_.join();
     running_ = false;

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -37,6 +38,9 @@ public:
     void start();
     // Stops answering: a later request finds the port closed.
     void stop();
+    // True from the start of stop(): a handler holding a request lets it go then, or the stop would
+    // wait for it forever.
+    bool parando() const { return parando_; }
 
     int port() const { return port_; }
     QString url(const QString& path = {}) const;
@@ -50,6 +54,7 @@ private:
     std::thread thread_;
     int port_ = 0;
     bool running_ = false;
+    std::atomic<bool> parando_{false};
     mutable std::mutex mutex_;
     std::vector<Request> requests_;
 };

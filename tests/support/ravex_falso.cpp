@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 namespace {
 
@@ -46,20 +47,14 @@ std::string RavexFalso::Requisicao::header(const char* nome) const {
 RavexFalso::RavexFalso(std::string usuario, std::string senha)
     : usuario_(std::move(usuario)), senha_(std::move(senha)) {
     auto trata = [this](const httplib::Request& req, httplib::Response& res) { atende(req, res); };
-    server_.Get(".*", trata);
-    server_.Post(".*", trata);
-    server_.Put(".*", trata);
-    porta_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-}
-
-RavexFalso::~RavexFalso() {
-    server_.stop();
-    thread_.join();
+    servidor_.get(".*", trata);
+    servidor_.post(".*", trata);
+    servidor_.server().Put(".*", trata);
+    servidor_.start();
 }
 
 QString RavexFalso::url() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(porta_);
+    return servidor_.url();
 }
 
 std::vector<RavexFalso::Requisicao> RavexFalso::recebidas() const {
@@ -124,6 +119,10 @@ void RavexFalso::atende(const httplib::Request& req, httplib::Response& res) {
         }
     }
     if (roteirizado) {
+        if (roteiro.falha) {
+            jogaFalha(*roteiro.falha, servidor_, res, roteiro.body, roteiro.body, "application/json");
+            return;
+        }
         if (roteiro.atrasoSegundos > 0)
             std::this_thread::sleep_for(std::chrono::seconds(roteiro.atrasoSegundos));
         if (!roteiro.redireciona.empty()) {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "support/fake_http_server.h"
+#include "support/falha_servico.h"
+
 #include <QString>
 #include <httplib.h>
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 // A Ravex service on 127.0.0.1 for the tests: a password-grant login at "/token" and every other
@@ -24,14 +27,17 @@ public:
     struct Roteiro {
         Roteiro(int s = 200, std::string b = {}, int atraso = 0, std::string destino = {})
             : status(s), body(std::move(b)), atrasoSegundos(atraso), redireciona(std::move(destino)) {}
+        // `falha` played in place of `b`, the right answer.
+        Roteiro(FalhaServico f, std::string b)
+            : status(200), body(std::move(b)), atrasoSegundos(0), falha(f) {}
         int status;
         std::string body;
         int atrasoSegundos;
         std::string redireciona; // Location of a 302
+        std::optional<FalhaServico> falha;
     };
 
     RavexFalso(std::string usuario, std::string senha);
-    ~RavexFalso();
 
     QString url() const;
     std::vector<Requisicao> recebidas() const;
@@ -54,9 +60,7 @@ private:
     void atende(const httplib::Request& req, httplib::Response& res);
     void responde(const httplib::Request& req, httplib::Response& res);
 
-    httplib::Server server_;
-    std::thread thread_;
-    int porta_ = 0;
+    FakeHttpServer servidor_;
     std::string usuario_, senha_;
     mutable std::mutex mutex_;
     std::vector<Requisicao> recebidas_;

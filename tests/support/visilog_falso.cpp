@@ -1,7 +1,6 @@
 #include "support/visilog_falso.h"
 
 #include <QXmlStreamWriter>
-#include <httplib.h>
 
 namespace {
 
@@ -44,8 +43,8 @@ QByteArray VisilogFalso::envelopeFalha(const QString& texto) {
     });
 }
 
-VisilogFalso::VisilogFalso() : servidor_(std::make_unique<httplib::Server>()) {
-    servidor_->Post(Caminho.toStdString(), [this](const httplib::Request& req, httplib::Response& res) {
+VisilogFalso::VisilogFalso() {
+    servidor_.post(Caminho.toStdString(), [this](const httplib::Request& req, httplib::Response& res) {
         Requisicao recebida;
         recebida.metodo = QString::fromStdString(req.method);
         recebida.caminho = QString::fromStdString(req.path);
@@ -54,13 +53,14 @@ VisilogFalso::VisilogFalso() : servidor_(std::make_unique<httplib::Server>()) {
         recebida.corpo = QByteArray::fromStdString(req.body);
         Resposta resposta;
         {
-            std::unique_lock trava(mutex_);
+            std::lock_guard trava(mutex_);
             requisicoes_.append(recebida);
             resposta = resposta_;
-            if (resposta.trava) {
-                parado_.wait(trava, [this] { return parando_; });
-                return;
-            }
+        }
+        if (resposta.falha) {
+            jogaFalha(*resposta.falha, servidor_, res, resposta.corpo.toStdString(),
+                      resposta.corpo.toStdString(), "text/xml; charset=utf-8");
+            return;
         }
         if (recebida.soapAction != '"' + (Namespace + QStringLiteral("getRotasPer")).toUtf8() + '"') {
             resposta.status = 500;
@@ -71,22 +71,11 @@ VisilogFalso::VisilogFalso() : servidor_(std::make_unique<httplib::Server>()) {
         res.status = resposta.status;
         res.set_content(resposta.corpo.toStdString(), "text/xml; charset=utf-8");
     });
-    porta_ = servidor_->bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { servidor_->listen_after_bind(); });
-}
-
-VisilogFalso::~VisilogFalso() {
-    {
-        std::lock_guard trava(mutex_);
-        parando_ = true;
-    }
-    parado_.notify_all();
-    servidor_->stop();
-    thread_.join();
+    servidor_.start();
 }
 
 QString VisilogFalso::endereco() const {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(porta_).arg(Caminho);
+    return servidor_.url(Caminho);
 }
 
 void VisilogFalso::responde(const Resposta& resposta) {
@@ -95,11 +84,11 @@ void VisilogFalso::responde(const Resposta& resposta) {
 }
 
 void VisilogFalso::respondeRotas(const QString& texto) {
-    responde({200, envelopeResultado(texto), false});
+    responde({200, envelopeResultado(texto), {}});
 }
 
 void VisilogFalso::respondeFalha(const QString& texto) {
-    responde({500, envelopeFalha(texto), false});
+    responde({500, envelopeFalha(texto), {}});
 }
 
 QList<VisilogFalso::Requisicao> VisilogFalso::requisicoes() const {

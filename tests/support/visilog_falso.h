@@ -1,17 +1,14 @@
 #pragma once
 
+#include "support/fake_http_server.h"
+#include "support/falha_servico.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
-#include <condition_variable>
-#include <memory>
 #include <mutex>
-#include <thread>
-
-namespace httplib {
-class Server;
-}
+#include <optional>
 
 // A fake Visilog route service on 127.0.0.1: records every request and answers from a script. Like
 // the real service it refuses, with a SOAP fault, a request whose SOAPAction is not the namespace
@@ -28,19 +25,18 @@ public:
     struct Resposta {
         int status = 200;
         QByteArray corpo;
-        bool trava = false; // answers nothing until the server stops
+        std::optional<FalhaServico> falha{}; // played in place of the answer, `corpo` being the right one
     };
 
     static const QString Caminho;   // the service's path
     static const QString Namespace; // the namespace it expects
 
     VisilogFalso();
-    ~VisilogFalso();
     VisilogFalso(const VisilogFalso&) = delete;
     VisilogFalso& operator=(const VisilogFalso&) = delete;
 
     QString endereco() const; // the endpoint's URL
-    int porta() const { return porta_; }
+    int porta() const { return servidor_.port(); }
 
     // The answer of every following request.
     void responde(const Resposta& resposta);
@@ -54,12 +50,8 @@ public:
     static QByteArray envelopeFalha(const QString& texto);
 
 private:
-    std::unique_ptr<httplib::Server> servidor_;
-    std::thread thread_;
-    int porta_ = 0;
+    FakeHttpServer servidor_;
     mutable std::mutex mutex_;
-    std::condition_variable parado_;
-    bool parando_ = false;
     Resposta resposta_;
     QList<Requisicao> requisicoes_;
 };
