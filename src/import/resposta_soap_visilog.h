@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+inline const QString EnvelopeSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+
+// The operation's result, or the fault's text.
+struct RespostaSoap {
+    bool temResultado = false;
+    QString resultado;
+    bool falha = false;
+    QString textoFalha;
+};
+
+// The text of the first `elementoResultado` of a SOAP answer, or the fault it carries.
+RespostaSoap leRespostaSoap(const QByteArray& corpo, const QString& elementoResultado);
