@@ -1,4 +1,6 @@
 #include "alvos.h"
+#include "import/resposta_soap_visilog.h"
+#include "monitoring/campos_json.h"
 
 #include <gtest/gtest.h>
 
@@ -65,5 +67,49 @@ INSTANTIATE_TEST_SUITE_P(Alvos, FuzzReplay, testing::ValuesIn(casos),
                          [](const testing::TestParamInfo<Caso>& info) {
                              return std::string(info.param.nome);
                          });
+
+QString repete(const QString& parte, int vezes) {
+    QString texto;
+    for (int i = 0; i < vezes; ++i)
+        texto += parte;
+    return texto;
+}
+
+// Nesting: a real answer's depth is read, and what nests far past it is refused without a stack frame
+// per level.
+TEST(FuzzAninhamento, CamposJson) {
+    const QString raso = repete(QStringLiteral("{\"a\":"), 20) +
+                         QStringLiteral("{\"id\":7,\"token\":\"segredo1234\"}") +
+                         repete(QStringLiteral("}"), 20);
+    EXPECT_EQ(getCamposJsonString(raso, QStringLiteral("id")), QStringLiteral("7"));
+    EXPECT_EQ(
+        getCamposJsonString(mascaraCamposSecretos(raso, {QStringLiteral("token")}), QStringLiteral("token")),
+        QStringLiteral("*****"));
+
+    const int fundo = 200000;
+    const QString profundo = repete(QStringLiteral("{\"a\":"), fundo) + QStringLiteral("{\"id\":7}") +
+                             repete(QStringLiteral("}"), fundo);
+    EXPECT_EQ(getCamposJsonString(profundo, QStringLiteral("id")), QString());
+    EXPECT_EQ(mascaraCamposSecretos(profundo, {QStringLiteral("token")}), QStringLiteral("*****"));
+}
+
+TEST(FuzzAninhamento, RespostaSoap) {
+    const QString envelope =
+        QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                       "<getRotasPerResponse><getRotasPerResult>%1</getRotasPerResult></getRotasPerResponse>"
+                       "</soap:Body></soap:Envelope>");
+    const QString rasa = envelope.arg(repete(QStringLiteral("<b>"), 10) + QStringLiteral("[1,2]") +
+                                      repete(QStringLiteral("</b>"), 10));
+    const RespostaSoap lida = leRespostaSoap(rasa.toUtf8(), QStringLiteral("getRotasPerResult"));
+    EXPECT_TRUE(lida.temResultado);
+    EXPECT_EQ(lida.resultado, QStringLiteral("[1,2]"));
+
+    const int fundo = 200000;
+    const QString profunda = envelope.arg(repete(QStringLiteral("<b>"), fundo) + QStringLiteral("[1,2]") +
+                                          repete(QStringLiteral("</b>"), fundo));
+    const RespostaSoap recusada = leRespostaSoap(profunda.toUtf8(), QStringLiteral("getRotasPerResult"));
+    EXPECT_FALSE(recusada.temResultado);
+    EXPECT_FALSE(recusada.falha);
+}
 
 } // namespace

@@ -17,15 +17,12 @@ void confereCoordenada(const QString& texto, double limite) {
 
 } // namespace
 
-// A PathFind answer file as the import reads it: the 90-character header first, then headers,
-// polylines and details (both layouts) line by line.
+// A PathFind answer file as the import reads it, line by line: headers, polylines and details (both
+// layouts); a detail's coordinates, when given, are places on Earth.
 void fuzz::retorno_pathfind(const std::uint8_t* dados, std::size_t tamanho) {
     const QByteArray conteudo =
         QByteArray::fromRawData(reinterpret_cast<const char*>(dados), qsizetype(tamanho));
     const QStringList linhas = linhasArquivoRetorno(conteudo);
-    if (!linhas.isEmpty())
-        (void)(linhas.first().size() == TamanhoPrimeiroCabecalhoPathFind &&
-               ehCabecalhoPathFind(linhas.first()));
     for (const QString& linha : linhas) {
         try {
             if (ehCabecalhoPathFind(linha)) {
