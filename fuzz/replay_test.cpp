@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ const Caso casos[] = {
     {"windows1252", fuzz::windows1252},
     {"campo_fixo", fuzz::campo_fixo},
 };
+
+// The target's name in the test's name, not its bytes.
+void PrintTo(const Caso& caso, std::ostream* saida) {
+    *saida << caso.nome;
+}
 
 std::vector<fs::path> arquivos(const fs::path& pasta) {
     std::vector<fs::path> lista;
