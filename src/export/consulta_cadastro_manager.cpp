@@ -1,5 +1,6 @@
 #include "export/consulta_cadastro_manager.h"
 
+#include "export/leitura_cadastro.h"
 #include "export/resposta_cadastro_texto.h"
 #include "platform/http_client.h"
 
@@ -14,9 +15,6 @@ namespace {
 
 // Answers longer than the cache column are used, never kept.
 constexpr qsizetype tamanhoMaximoCache = 4000;
-
-const QString abreInfCad = QStringLiteral("<infCad>");
-const QString fechaInfCad = QStringLiteral("</infCad>");
 
 struct ParametrosManager {
     QString cnpjEmpresa;
@@ -107,61 +105,7 @@ http::Response consultaServico(const ParametrosManager& parametros, const QStrin
     return http::send(requisicao);
 }
 
-// An answer carrying a situation is the tax authority's only when it is whole (its infCons closed,
-// no infCad left open) and the situation a code: half an answer, or a situation of another kind,
-// would block or release a client on nothing. Names may hold HTML entities, so no XML parser judges.
-bool respostaIntegra(const QString& xml) {
-    const QString situacao = GetValueTag(QStringLiteral("cStat"), xml);
-    if (situacao.isEmpty())
-        return true;
-    return SoNumeros(situacao) == situacao && xml.contains(QStringLiteral("</infCons>")) &&
-           xml.count(abreInfCad) <= xml.count(fechaInfCad);
-}
-
-QString semPalavrasDeErro(QString texto) {
-    // The longer word first, so that no piece of it is left behind.
-    for (const QString& palavra : {QStringLiteral("EspdManNFeException"), QStringLiteral("EXCEPTION"),
-                                   QStringLiteral("|"), QStringLiteral(";")})
-        texto.remove(palavra, Qt::CaseInsensitive);
-    return texto;
-}
-
 } // namespace
-
-QString primeiroBlocoInfCad(const QString& texto) {
-    const qsizetype inicio = texto.indexOf(abreInfCad);
-    if (inicio < 0)
-        return {};
-    const qsizetype fim = texto.indexOf(fechaInfCad, inicio);
-    if (fim < 0)
-        return {};
-    return texto.mid(inicio, fim + fechaInfCad.size() - inicio);
-}
-
-void leCadastro(const QString& texto, TXMLCadastro& resposta) {
-    const QString bloco = primeiroBlocoInfCad(texto);
-    auto valor = [&bloco](const char* tag) { return GetValueTag(QString::fromLatin1(tag), bloco); };
-    auto nome = [&valor](const char* tag) { return decodificaEntidadesHtml(valor(tag)); };
-
-    resposta.SituacaoCadastro = valor("cSit");
-    resposta.Nome = nome("xNome");
-    resposta.Fantasia = nome("xFant");
-    resposta.CNPJ = valor("CNPJ");
-    resposta.IE = valor("IE");
-    resposta.Endereco = nome("xLgr");
-    const QString complemento = nome("xCpl");
-    if (!complemento.isEmpty())
-        resposta.Endereco += QStringLiteral(", ") + complemento;
-    resposta.Numero = valor("nro");
-    resposta.Bairro = nome("xBairro");
-    resposta.UF = valor("UF");
-    resposta.Cidade.clear();
-    if (bloco.contains(QStringLiteral("<xMun>")))
-        resposta.Cidade = nome("xMun");
-    resposta.CEP = SoNumeros(valor("CEP"));
-    resposta.RegimeApuracao = valor("xRegApur");
-    resposta.CNAE = valor("CNAE");
-}
 
 void completaCidade(db::Database& database, const QString& texto, TXMLCadastro& resposta) {
     if (!(resposta.Cidade.isEmpty() || resposta.Cidade == QStringLiteral("-")))
@@ -223,15 +167,9 @@ void ConsultaCadastroManager(db::Database& database, const QString& documento, c
                 guardaEmCache(database, documento, uf, resposta.XML);
         }
 
-        if (FindString(QStringLiteral("EXCEPTION"), resposta.XML) ||
-            FindString(QStringLiteral("EspdManNFeException"), resposta.XML)) {
-            resposta.MotivoRetorno = semPalavrasDeErro(resposta.XML);
-            return;
-        }
         // The situations first: a city that cannot be looked up must not turn the answer into none.
-        resposta.SituacaoRetorno = GetValueTag(QStringLiteral("cStat"), resposta.XML);
-        resposta.MotivoRetorno = GetValueTag(QStringLiteral("xMotivo"), resposta.XML);
-        preencheCadastro(database, resposta.XML, resposta);
+        if (leRespostaManager(resposta.XML, resposta))
+            completaCidade(database, resposta.XML, resposta);
     } catch (const std::exception& erro) {
         resposta.MotivoRetorno = QString::fromUtf8(erro.what());
     }

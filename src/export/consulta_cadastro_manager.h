@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/leitura_cadastro.h"
 #include "export/xml_cadastro.h"
 #include "platform/database.h"
 
@@ -22,13 +23,8 @@ void ConsultaCadastroManager(db::Database& database, const QString& documento, c
 // by its IBGE code when the answer gives none, CEP reduced to digits). cStat and xMotivo are not
 // touched. The look-up comes last: when it fails, every other field is already filled.
 void preencheCadastro(db::Database& database, const QString& texto, TXMLCadastro& resposta);
-// The same fields but a city the answer does not name, without the database.
-void leCadastro(const QString& texto, TXMLCadastro& resposta);
 // The city by its IBGE code and the registration's UF, when `resposta` (read by leCadastro from
 // `texto`) has none or "-".
 void completaCidade(db::Database& database, const QString& texto, TXMLCadastro& resposta);
-
-// The first "<infCad>...</infCad>" of the text; empty when there is none.
-QString primeiroBlocoInfCad(const QString& texto);
 
 } // namespace cadastro

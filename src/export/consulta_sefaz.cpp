@@ -7,9 +7,6 @@
 
 namespace {
 
-const QString abreInfCad = QStringLiteral("<infCad>");
-const QString fechaInfCad = QStringLiteral("</infCad>");
-
 // "12345678" -> "12345-678", as the registration card prints it.
 QString cepComHifen(QString cep) {
     if (!cep.isEmpty())
@@ -95,39 +92,18 @@ int ConsultaSefaz::resultadoVariosCadastros(const QString& cnpj) {
         cliente.isEmpty() ? QString() : cliente.value(0, QStringLiteral("inscricao_estadual")).toString();
 
     // An answer without any registration block leaves the outcome undecided (-1).
-    int resultado = _Resultado;
-    // One pass over the answer: `inicio`, the next "<infCad>", is searched again only once the walk
-    // has passed it, so a long run of closing tags does not rescan the rest for each.
-    const QString& texto = XMLCadastro.XML;
-    qsizetype posicao = 0;
-    qsizetype inicio = texto.indexOf(abreInfCad);
-    qsizetype fim = -1;
-    TXMLCadastro registro;
-    QString decisivo;
-    do {
-        if (inicio >= 0 && inicio < posicao)
-            inicio = texto.indexOf(abreInfCad, posicao);
-        fim = texto.indexOf(fechaInfCad, posicao);
-        if (inicio >= 0 && fim > inicio) {
-            decisivo = texto.mid(inicio, fim + fechaInfCad.size() - inicio);
-            cadastro::leCadastro(decisivo, registro);
-            resultado = registro.SituacaoCadastro == QStringLiteral("1") ? 0 : 1;
-            if (registro.IE == inscricaoCliente || resultado == 0)
-                break;
-        }
-        if (fim >= 0)
-            posicao = fim + fechaInfCad.size();
-    } while (posicao < texto.size() && fim >= 0);
-
-    if (!decisivo.isEmpty()) {
-        copiaCadastro(registro, XMLCadastro);
-        // Only the block that decided has its city looked up; the outcome stands without it.
-        try {
-            cadastro::completaCidade(database_, decisivo, registro);
-            XMLCadastro.Cidade = registro.Cidade;
-        } catch (const std::exception& erro) {
-            XMLCadastro.MotivoRetorno = QString::fromUtf8(erro.what());
-        }
+    const std::optional<cadastro::CadastroDecisivo> decisivo =
+        cadastro::cadastroDecisivo(XMLCadastro.XML, inscricaoCliente);
+    if (!decisivo)
+        return _Resultado;
+    TXMLCadastro registro = decisivo->registro;
+    copiaCadastro(registro, XMLCadastro);
+    // Only the block that decided has its city looked up; the outcome stands without it.
+    try {
+        cadastro::completaCidade(database_, decisivo->bloco, registro);
+        XMLCadastro.Cidade = registro.Cidade;
+    } catch (const std::exception& erro) {
+        XMLCadastro.MotivoRetorno = QString::fromUtf8(erro.what());
     }
-    return resultado;
+    return decisivo->resultado;
 }

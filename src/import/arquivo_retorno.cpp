@@ -21,7 +21,10 @@ QString citaCampoRetorno(const QString& campo) {
 }
 
 double leNumeroRetorno(const QString& campo) {
-    static const QRegularExpression formato(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    // Possessive: a long run of digits that ends in something else is refused in one pass, where
+    // the two ways to split it between the integer and the fraction were tried for every digit.
+    static const QRegularExpression formato(
+        QStringLiteral("^[+-]?(?:\\d++(?:\\.\\d*+)?|\\.\\d++)(?:[eE][+-]?\\d++)?$"));
     bool ok = formato.match(campo).hasMatch();
     const double valor = ok ? campo.toDouble(&ok) : 0;
     if (!ok)

@@ -1,14 +1,12 @@
 #include "import/cliente_visilog.h"
 
 #include "host/database_helpers.h"
+#include "import/resposta_soap_visilog.h"
 #include "platform/http_client.h"
 
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 namespace {
-
-const QString EnvelopeSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 
 [[noreturn]] void falha(const QString& texto) {
     throw ErroServicoVisilog(texto.toStdString());
@@ -31,43 +29,6 @@ QByteArray envelope(const QString& namespaceServico, const QString& operacao,
     escritor.writeEndElement();
     escritor.writeEndDocument();
     return xml;
-}
-
-// The operation's result, or the fault's text; `incompleta` when the XML broke off or went wrong,
-// and with it any result read so far.
-struct RespostaSoap {
-    bool incompleta = false;
-    QString erroXml;
-    bool temResultado = false;
-    QString resultado;
-    bool falha = false;
-    QString textoFalha;
-};
-
-RespostaSoap leResposta(const QByteArray& corpo, const QString& elementoResultado) {
-    RespostaSoap resposta;
-    // A body that is not XML simply has neither.
-    QXmlStreamReader leitor(corpo);
-    while (!leitor.atEnd()) {
-        leitor.readNext();
-        if (!leitor.isStartElement())
-            continue;
-        if (leitor.name() == QStringLiteral("Fault") && leitor.namespaceUri() == EnvelopeSoap) {
-            resposta.falha = true;
-        } else if (resposta.falha && leitor.name() == QStringLiteral("faultstring")) {
-            resposta.textoFalha = leitor.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-        } else if (!resposta.falha && leitor.name() == elementoResultado) {
-            resposta.resultado = leitor.readElementText(QXmlStreamReader::IncludeChildElements);
-            resposta.temResultado = true;
-        }
-    }
-    // A body that is not XML at all says so by having no result; one whose result was read and then
-    // broke off is half an answer.
-    if (leitor.hasError() && resposta.temResultado) {
-        resposta.incompleta = true;
-        resposta.erroXml = leitor.errorString();
-    }
-    return resposta;
 }
 
 } // namespace
@@ -100,7 +61,7 @@ QString ClienteVisilog::getRotasPer(const QString& SeacAut, const QString& Lote,
     } catch (const http::TransportError& erro) {
         falha(QStringLiteral("Não foi possível consultar o serviço Visilog: %1").arg(erro.text()));
     }
-    const RespostaSoap lida = leResposta(resposta.body, operacao + QStringLiteral("Result"));
+    const RespostaSoap lida = leRespostaSoap(resposta.body, operacao + QStringLiteral("Result"));
     if (lida.falha)
         falha(QStringLiteral("O serviço Visilog recusou a consulta: %1").arg(lida.textoFalha));
     if (!resposta.ok())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/linha_retorno_roadnet.h"
 #include "import/validacao_pedidos.h"
 #include "platform/database.h"
 #include "platform/progress.h"
@@ -7,19 +8,6 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
-
-// One stop of a Roadnet answer: "plate;distance;stop;yyyy-mm-dd;order;route", fields after the
-// sixth ignored.
-struct LinhaRetornoRoadnet {
-    QString placa;
-    double distancia = 0;
-    double sequencia = 0;
-    double pedido = 0;
-    double rota = 0;
-};
-
-// Throws std::runtime_error naming the field that is not a number or the date that does not exist.
-LinhaRetornoRoadnet leLinhaRetornoRoadnet(const QString& linha);
 
 // Turns a Roadnet answer file into one load per route, all or nothing.
 class ImportacaoRoadnet {

@@ -7,7 +7,7 @@
 // document order, depth first (an object is searched where it stands, an array through its first
 // element); names match trimmed and ignoring case. Objects and arrays are never returned themselves;
 // strings come without quotes, numbers and booleans as written. Empty when the text is not a JSON
-// object or holds no such key.
+// object, nests deeper than any answer does, or holds no such key.
 QString getCamposJsonString(const QString& json, const QString& value);
 
 // The shortest secret masked wherever it shows in a text: a shorter one ("0", "1") also stands in
@@ -20,5 +20,6 @@ constexpr int tamanhoMinimoSegredoMascarado = 8;
 QString mascaraSegredos(QString texto, const QStringList& segredos);
 
 // A JSON text with the value of every pair named in `chaves` (at any depth, names ignoring case)
-// replaced by asterisks, whatever its kind; a text that is not JSON comes back unchanged.
+// replaced by asterisks, whatever its kind; a text that is not JSON comes back unchanged, and one
+// nested too deep to walk comes back as asterisks only.
 QString mascaraCamposSecretos(const QString& json, const QStringList& chaves);
