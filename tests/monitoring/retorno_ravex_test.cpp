@@ -495,7 +495,7 @@ TEST(RetornoRavexInterrompido, DISABLED_Filho) {
     relogio::substitui([] { return QDateTime(QDate(2026, 12, 15), QTime(5, 40, 12)); });
     ScriptedInteraction interacao;
     LogGravado log;
-    MonitoramentoViagens monitoramento(database, log);
+    MonitoramentoViagens monitoramento(database, log, servicoMonitoramento);
     monitoramento.vCodigoEmpresa = 1;
     monitoramento.FormShow();
     std::printf("%s\n", MarcaInicio);
