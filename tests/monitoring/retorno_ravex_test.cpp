@@ -501,16 +501,23 @@ TEST(RetornoRavexInterrompido, DISABLED_Filho) {
     std::printf("%s\n", MarcaInicio);
     std::fflush(stdout);
     monitoramento.btnProcessaRetornoClick();
+    // Ends the child with a failure and the retrieval's own reason, which the parent prints.
+    EXPECT_FALSE(monitoramento.houveFalha() || monitoramento.acaoInterrompida())
+        << log.textos(CorLog::Vermelho).join(u'\n').toStdString() << "\n"
+        << monitoramento.vRecurso.toStdString() << " " << monitoramento.vStatusCode << " "
+        << monitoramento.vJsonRetorno.toStdString();
 }
 
 // Each route is committed on its own: a kill leaves whole routes, and the pointer moves only once
-// every route is in. An uncut run is held to the same, not to finishing: one in about 150 ended
-// early, with whole routes and the pointer in place.
+// every route is in; a run the kill came too late for has every route.
 TEST_F(RetornoRavexTest, RandomKillsLeaveWholeRoutesAndThePointerOnlyAfterAll) {
     db.executeScript(QStringLiteral(
         "INSERT INTO norax_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, data_emissao, "
         "fechado,"
-        " situacao) SELECT g, 1, 1001, '2026-12-09', 1, 'L' FROM generate_series(30001, 30240) g;"));
+        " situacao) SELECT g, 1, 1001, '2026-12-09', 1, 'L' FROM generate_series(30001, 30240) g;"
+        // Killed runs use up load numbers; drawn below the fixture's own loads they would meet one.
+        "SELECT setval('norax_ven.sq_romaneio', (SELECT max(sequencial_romaneio) FROM "
+        "norax_ven.romaneio)::bigint);"));
     // 12 routes of 20 orders.
     std::vector<std::string> lista;
     for (int r = 0; r < 12; ++r) {
@@ -529,7 +536,7 @@ TEST_F(RetornoRavexTest, RandomKillsLeaveWholeRoutesAndThePointerOnlyAfterAll) {
     auto conta = [this](const QString& sql) { return db.query(sql).value(0, 0).toLongLong(); };
     const Mortes mortes = mataAoAcaso(
         db, QStringLiteral("RetornoRavexInterrompido.DISABLED_Filho"), AplicacaoMorte, ambiente,
-        quantidadeMortes(), [&](bool) {
+        quantidadeMortes(), [&](bool morto) {
             const qlonglong romaneios = conta(QStringLiteral(
                 "SELECT count(*) FROM norax_ven.romaneio WHERE id_integracao_ravex IS NOT NULL"));
             EXPECT_EQ(
@@ -546,7 +553,7 @@ TEST_F(RetornoRavexTest, RandomKillsLeaveWholeRoutesAndThePointerOnlyAfterAll) {
                 conta(QStringLiteral("SELECT count(*) FROM norax_ven.pedido "
                                      "WHERE sequencial_pedido > 30000 AND sequencial_romaneio IS NOT NULL")),
                 romaneios * 20);
-            if (ponteiro() != QStringLiteral("14/12/2026 06:00:00")) {
+            if (!morto || ponteiro() != QStringLiteral("14/12/2026 06:00:00")) {
                 EXPECT_EQ(romaneios, 12);
             }
             db.executeScript(QStringLiteral(

@@ -81,6 +81,8 @@ Mortes mataAoAcaso(db::Database& observador, const QString& filtro, const QStrin
         filho.kill();
         filho.waitForFinished(-1);
         const bool interrompido = morto && filho.exitStatus() == QProcess::CrashExit;
+        if (!interrompido && filho.exitCode() != 0)
+            std::printf("a child that was not killed failed:\n%s\n", filho.readAll().constData());
         ++(interrompido ? mortes.interrompidas : mortes.completas);
         esperaSessaoAcabar(observador, aplicacao);
         SCOPED_TRACE("kill " + std::to_string(i + 1));
