@@ -187,10 +187,12 @@ double comprimentoEscalaKm(const ProjecaoMapa& projecao, double pixels) {
 
 QString legenda(const CenaRomaneio& cena) {
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    QString texto = QStringLiteral("Romaneio %1 · percurso %2 km · %3 paradas")
+    const qsizetype paradas = qsizetype(cena.paradas.size());
+    QString texto = QStringLiteral("Romaneio %1 · percurso %2 km · %3 %4")
                         .arg(qlonglong(cena.romaneio))
                         .arg(br.toString(cena.comprimentoKm, 'f', 1))
-                        .arg(cena.paradas.size());
+                        .arg(paradas)
+                        .arg(paradas == 1 ? QStringLiteral("parada") : QStringLiteral("paradas"));
     const int fora = int(cena.paradas.size()) - cena.paradasNoMapa();
     if (fora > 0)
         texto += QStringLiteral(" (%1 fora do mapa)").arg(fora);

@@ -1,5 +1,6 @@
 #include "mapa/base_mapa.h"
 #include "mapa/cena_mapa.h"
+#include "mapa/desenho_mapa.h"
 #include "mapa/distancia_geo.h"
 #include "mapa/polyline_codificada.h"
 #include "mapa/projecao_mapa.h"
@@ -171,6 +172,32 @@ TEST(CenaMapa, StopsWithoutUsableCoordinatesAreListedApartNeverDropped) {
     // Straight segments through the stops on the map only, in sequence.
     esperaPontos(cena.caminho, {{-23.5, -46.6}, {0, -46.6}, {-90, 180}});
     EXPECT_FALSE(cena.caminhoDaPolyline);
+}
+
+TEST(CenaMapa, TheLegendCountsTheStopsInWordsThatAgreeAndThoseOffTheMap) {
+    const struct {
+        int noMapa;
+        int fora;
+        const char* legenda;
+    } casos[] = {
+        {1, 0, "Romaneio 42 · percurso 12,5 km · 1 parada"},
+        {0, 1, "Romaneio 42 · percurso 12,5 km · 1 parada (1 fora do mapa)"},
+        {3, 0, "Romaneio 42 · percurso 12,5 km · 3 paradas"},
+        {2, 2, "Romaneio 42 · percurso 12,5 km · 4 paradas (2 fora do mapa)"},
+    };
+    for (const auto& caso : casos) {
+        CenaRomaneio cena;
+        cena.romaneio = 42;
+        cena.comprimentoKm = 12.46;
+        for (int i = 0; i < caso.noMapa + caso.fora; ++i) {
+            ParadaMapa parada;
+            parada.sequencia = i + 1;
+            if (i < caso.noMapa)
+                parada.posicao = PontoGeo{-23.5 - i * 0.01, -46.6};
+            cena.paradas.push_back(parada);
+        }
+        EXPECT_EQ(desenho_mapa::legenda(cena), QString::fromUtf8(caso.legenda));
+    }
 }
 
 TEST(CenaMapa, ThePathIsThePolylineWhenTheLoadHasOneElseDepotAndStopsInSequence) {
