@@ -1,5 +1,6 @@
 #include "exportacao_sql.h"
 
+#include "export/pedido_integracao.h"
 #include "export/remessa_consultas.h"
 #include "platform/database.h"
 #include "platform/named_parameters.h"
@@ -82,29 +83,6 @@ SELECT ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGR
   FROM NORAX_VEN.PEDIDO_INTEGRACAO
  WHERE SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS NUMERIC[]))
  ORDER BY ID_PEDIDO_INTEGRACAO)");
-const QString reserva = QStringLiteral(R"(
-WITH REGISTROS AS (
-    SELECT nextval(CAST(:SEQUENCIA AS REGCLASS)) AS ID_PEDIDO_INTEGRACAO, R.SEQUENCIAL_PEDIDO,
-           R.SITUACAO_PEDIDO, R.SITUACAO_INTEGRACAO
-      FROM (SELECT U.*
-              FROM unnest(CAST(:PEDIDOS AS NUMERIC[]), CAST(:SITUACOES_PEDIDO AS VARCHAR[]),
-                          CAST(:SITUACOES_INTEGRACAO AS VARCHAR[]))
-                   WITH ORDINALITY AS U(SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGRACAO, POSICAO)
-             ORDER BY U.POSICAO) R),
-ATUALIZADOS AS (
-    UPDATE NORAX_VEN.PEDIDO_INTEGRACAO PI
-       SET SITUACAO_PEDIDO = R.SITUACAO_PEDIDO,
-           SITUACAO_INTEGRACAO = R.SITUACAO_INTEGRACAO,
-           NOME_ARQUIVO = :NOME_ARQUIVO
-      FROM REGISTROS R
-     WHERE PI.SEQUENCIAL_PEDIDO = R.SEQUENCIAL_PEDIDO
-    RETURNING PI.SEQUENCIAL_PEDIDO)
-INSERT INTO NORAX_VEN.PEDIDO_INTEGRACAO
-       (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGRACAO, NOME_ARQUIVO)
-SELECT R.ID_PEDIDO_INTEGRACAO, R.SEQUENCIAL_PEDIDO, R.SITUACAO_PEDIDO, R.SITUACAO_INTEGRACAO,
-       CAST(:NOME_ARQUIVO AS VARCHAR)
-  FROM REGISTROS R
- WHERE NOT EXISTS (SELECT 1 FROM ATUALIZADOS A WHERE A.SEQUENCIAL_PEDIDO = R.SEQUENCIAL_PEDIDO))");
 
 ResultadoMedicao mede(const ContextoMedicao& contexto, const QList<ConsultaRemessa>& arquivos) {
     db::Database database;
@@ -127,7 +105,7 @@ ResultadoMedicao mede(const ContextoMedicao& contexto, const QList<ConsultaRemes
         {QStringLiteral("BEGIN"), {}},
         {bloqueio, todos},
         {estado, todos},
-        {reserva,
+        {sqlGravaLotePedidoIntegracao(),
          {{QStringLiteral("SEQUENCIA"), QStringLiteral("NORAX_VEN.SQ_PEDIDO_INTEGRACAO")},
           {QStringLiteral("PEDIDOS"), pedidos},
           {QStringLiteral("SITUACOES_PEDIDO"), situacoes},

@@ -32,3 +32,7 @@ QList<PedidoIntegracao> pedidosDasLinhas(const ListaPedidos& lista, const QList<
 // `aposRegistro` runs after each record, also after one that failed (the error then goes on).
 void gravaPedidoIntegracao(db::Database& database, const QList<PedidoIntegracao>& registros,
                            const QString& nomeArquivo, const std::function<void()>& aposRegistro = {});
+
+// The statement that books a whole list at once (:SEQUENCIA, :PEDIDOS, :SITUACOES_PEDIDO,
+// :SITUACOES_INTEGRACAO, :NOME_ARQUIVO): the export's, and the bench's bare figure of it.
+const QString& sqlGravaLotePedidoIntegracao();
