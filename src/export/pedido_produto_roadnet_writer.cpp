@@ -23,13 +23,13 @@ public:
     Campos(const db::Result& linhas, int linha) : linhas_(linhas), linha_(linha) {}
 
     QString texto(const char* nome) const {
-        return TextoUmaLinha(textoCampo(linhas_.value(linha_, QString::fromLatin1(nome))));
+        return TextoUmaLinha(textoCampo(linhas_.value(linha_, QLatin1StringView(nome))));
     }
     // The queries' decimal texts carry a point; Roadnet reads a comma.
     QString decimal(const char* nome) const { return TrocaCaractere(texto(nome), u'.', u','); }
     // The CCO weight with the workstation's separators: 1234.5 is 1.234,500.
     QString pesoCco() const {
-        return formatWithMask(linhas_.value(linha_, QStringLiteral("PESO_CCO")).toDouble(),
+        return formatWithMask(linhas_.value(linha_, QLatin1StringView("PESO_CCO")).toDouble(),
                               QStringLiteral(",0.000"));
     }
 
@@ -94,7 +94,7 @@ QString geraPedidoProdutoRoadnet(db::Database& database, Progress& progresso, co
                 desdeUltimo.restart();
             }
             const ItensPorPedido::Faixa faixa =
-                itensPedidos->itensDo(linhas.value(pedido, QStringLiteral("SEQUENCIAL_PEDIDO")));
+                itensPedidos->itensDo(linhas.value(pedido, QLatin1StringView("SEQUENCIAL_PEDIDO")));
             arquivoPedido.writeLine(linhaPedido(linhas, pedido));
             for (int item = faixa.primeira; item < faixa.primeira + faixa.quantidade; ++item)
                 arquivoProduto.writeLine(linhaProduto(itensPedidos->linhas(), item, numeroLinha++));

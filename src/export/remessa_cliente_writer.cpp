@@ -9,7 +9,7 @@ enum class Coordenadas { Ponto, Virgula };
 
 QString registroCliente(const db::Result& linhas, int linha, Coordenadas coordenadas) {
     const auto campo = [&](const char* nome) {
-        return textoCampo(linhas.value(linha, QString::fromLatin1(nome)));
+        return textoCampo(linhas.value(linha, QLatin1StringView(nome)));
     };
     const auto semAcentos = [&](const char* nome, int tamanho) {
         return FormataCampo(RemoveAcentos(campo(nome), true), TipoCampo::A, tamanho, true);

@@ -54,9 +54,14 @@ QString valoresItem(bool unidadesPorModoEmbarque) {
         .arg(expedido);
 }
 
+// The list read once into an array: the orders are then found through their key, where an IN
+// would have the server merge the list with every order of the table.
+const QString listaPedidos =
+    QStringLiteral("ANY (ARRAY(SELECT NUMERO FROM NORAX.CLAUSULA_IN WHERE CHAVE = 1))");
+
 const QString pedidosSelecionados = QStringLiteral(R"(
    AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA
-   AND P.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM NORAX.CLAUSULA_IN WHERE CHAVE = 1))");
+   AND P.SEQUENCIAL_PEDIDO = )") + listaPedidos;
 
 } // namespace
 
@@ -109,8 +114,11 @@ SELECT X.*
 
 ConsultaRemessa qryRemessaProduto() {
     // Grouped with the item's quantities and price: a product is listed once per such item line.
+    // Lines of one product in an order can differ only in their value: ordered by it too, they keep
+    // their order and their numbers from one plan to the next.
     return {QStringLiteral(R"(
-SELECT X.*, ROW_NUMBER() OVER (ORDER BY X.SEQUENCIAL_PEDIDO, X.DESCRICAO, X.CODIGO_PRODUTO) AS SEQ
+SELECT X.*,
+       ROW_NUMBER() OVER (ORDER BY X.SEQUENCIAL_PEDIDO, X.DESCRICAO, X.CODIGO_PRODUTO, X.VALOR_TOTAL) AS SEQ
   FROM (SELECT P.SEQUENCIAL_PEDIDO,
                PR.CODIGO_PRODUTO,
                PR.SEQUENCIAL_LINHA,
@@ -128,11 +136,13 @@ SELECT X.*, ROW_NUMBER() OVER (ORDER BY X.SEQUENCIAL_PEDIDO, X.DESCRICAO, X.CODI
                 pedidosSelecionados + QStringLiteral(R"(
          GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9,
                   I.QUANTIDADE, I.QUANTIDADE_EXPEDIDO, I.QUANTIDADE_PESO, I.VALOR_UNITARIO) X
- ORDER BY X.SEQUENCIAL_PEDIDO, X.DESCRICAO, X.CODIGO_PRODUTO)"),
+ ORDER BY X.SEQUENCIAL_PEDIDO, X.DESCRICAO, X.CODIGO_PRODUTO, X.VALOR_TOTAL)"),
             {}};
 }
 
 ConsultaRemessa qryRemessaPedido() {
+    // The items are summed by order before the order's own fields are joined: the grouping then
+    // keys on one number instead of every field the file shows.
     return {QStringLiteral(R"(
 SELECT COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE) AS CODIGO_CLIENTE,
        'O' AS TIPO_ENTREGA,
@@ -143,18 +153,24 @@ SELECT COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE) AS CODIGO_CLIENTE,
        P.NUMERO_PEDIDO,
        P.CODIGO_REPRESENTANTE,
        TRANSLATE(R.RAZAO_SOCIAL, 'ÇÃÕ', 'CAO') AS NOME_REPRESENTANTE,
-       TO_CHAR(COALESCE(SUM(V.VALOR), 0), 'FM9999999999999.00') AS VALOR_TOTAL,
-       TO_CHAR(SUM(V.UNIDADES), 'FM9999999999999.00') AS TOTAL_QTDE,
-       TO_CHAR(SUM(V.PESO), 'FM9999999999999.000') AS TOTAL_PESO,
-       SUM(V.PESO_CCO) AS PESO_CCO
-  FROM NORAX_VEN.PEDIDO P
-  JOIN NORAX_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
-  LEFT JOIN NORAX_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO)") +
+       TO_CHAR(T.VALOR, 'FM9999999999999.00') AS VALOR_TOTAL,
+       TO_CHAR(T.UNIDADES, 'FM9999999999999.00') AS TOTAL_QTDE,
+       TO_CHAR(T.PESO, 'FM9999999999999.000') AS TOTAL_PESO,
+       T.PESO_CCO
+  FROM (SELECT I.SEQUENCIAL_PEDIDO,
+               COALESCE(SUM(V.VALOR), 0) AS VALOR,
+               SUM(V.UNIDADES) AS UNIDADES,
+               SUM(V.PESO) AS PESO,
+               SUM(V.PESO_CCO) AS PESO_CCO
+          FROM NORAX_VEN.ITEM_PEDIDO I
+          LEFT JOIN NORAX_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO)") +
                 valoresItem(false) + QStringLiteral(R"(
+         WHERE I.SEQUENCIAL_PEDIDO = )") +
+                listaPedidos + QStringLiteral(R"(
+         GROUP BY I.SEQUENCIAL_PEDIDO) T
+  JOIN NORAX_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = T.SEQUENCIAL_PEDIDO
   LEFT JOIN NORAX_FIN.REPRESENTANTE R ON R.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE
- WHERE TRUE)") + pedidosSelecionados +
-                QStringLiteral(R"(
- GROUP BY P.SEQUENCIAL_PEDIDO, R.RAZAO_SOCIAL
+ WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA
  ORDER BY 1, P.NUMERO_PEDIDO, P.SEQUENCIAL_PEDIDO)"),
             {}};
 }

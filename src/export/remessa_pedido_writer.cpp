@@ -8,7 +8,7 @@ namespace {
 
 void acrescentaItem(QString& parte, const db::Result& itens, int item) {
     const auto campo = [&](const char* nome) {
-        return textoCampo(itens.value(item, QString::fromLatin1(nome)));
+        return textoCampo(itens.value(item, QLatin1StringView(nome)));
     };
     AcrescentaCampo(parte, campo("CODIGO_PRODUTO"), TipoCampo::A, 15, true);
     AcrescentaCampo(parte, campo("PESO_BRUTO"), TipoCampo::N, 15, true);
@@ -21,7 +21,7 @@ void acrescentaItem(QString& parte, const db::Result& itens, int item) {
 // failure among the items leaves no half line in the file.
 QString registroPedido(const ItensPorPedido& itensPedidos, const db::Result& pedidos, int pedido) {
     const auto campo = [&](const char* nome) {
-        return textoCampo(pedidos.value(pedido, QString::fromLatin1(nome)));
+        return textoCampo(pedidos.value(pedido, QLatin1StringView(nome)));
     };
     QString registro;
     registro.reserve(118 + 68 * 4);
@@ -40,7 +40,7 @@ QString registroPedido(const ItensPorPedido& itensPedidos, const db::Result& ped
     AcrescentaCampo(registro, campo("VALOR_TOTAL"), TipoCampo::N, 9, true);
 
     const ItensPorPedido::Faixa faixa =
-        itensPedidos.itensDo(pedidos.value(pedido, QStringLiteral("SEQUENCIAL_PEDIDO")));
+        itensPedidos.itensDo(pedidos.value(pedido, QLatin1StringView("SEQUENCIAL_PEDIDO")));
     for (int item = faixa.primeira; item < faixa.primeira + faixa.quantidade; ++item)
         acrescentaItem(registro, itensPedidos.linhas(), item);
     return registro;

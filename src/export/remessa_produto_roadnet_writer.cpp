@@ -9,7 +9,7 @@ namespace {
 // the value.
 QString registroProdutoRoadnet(const db::Result& linhas, int linha) {
     const auto campo = [&](const char* nome) {
-        return TextoUmaLinha(textoCampo(linhas.value(linha, QString::fromLatin1(nome))));
+        return TextoUmaLinha(textoCampo(linhas.value(linha, QLatin1StringView(nome))));
     };
     return campo("CODIGO_PRODUTO") + u';' + campo("DESCRICAO") + u';';
 }

@@ -6,7 +6,7 @@ namespace {
 
 QString registroProduto(const db::Result& linhas, int linha) {
     const auto campo = [&](const char* nome) {
-        return textoCampo(linhas.value(linha, QString::fromLatin1(nome)));
+        return textoCampo(linhas.value(linha, QLatin1StringView(nome)));
     };
     QString registro;
     registro += FormataCampo(campo("CODIGO_PRODUTO"), TipoCampo::A, 15, true);

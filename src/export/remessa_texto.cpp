@@ -36,15 +36,46 @@ bool ehControle(uint c) {
 
 } // namespace
 
-QString RemoveAcentos(const QString& texto, bool removeEspeciais) {
-    QString resultado = texto;
-    for (const Troca& troca : trocas) {
-        for (const char16_t* c = troca.acentuadas; *c; ++c)
-            resultado.replace(QChar(*c), troca.simples);
-    }
-    if (removeEspeciais) {
+namespace {
+
+// What each character of the first 256 becomes, and which of the symbols go; one pass over a text
+// instead of one per accented letter and per symbol.
+struct TabelaAcentos {
+    char16_t troca[256];
+    bool especial[256] = {};
+    TabelaAcentos() {
+        for (char16_t c = 0; c < 256; ++c)
+            troca[c] = c;
+        for (const Troca& t : trocas)
+            for (const char16_t* c = t.acentuadas; *c; ++c)
+                troca[*c & 0xFF] = t.simples.unicode(); // every accented letter of the table is Latin-1
         for (const char16_t c : especiais)
-            resultado.remove(QChar(c));
+            if (c < 256)
+                especial[c] = true;
+    }
+};
+
+bool ehEspecialForaDaTabela(char16_t c) {
+    for (const char16_t e : especiais)
+        if (e >= 256 && e == c)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString RemoveAcentos(const QString& texto, bool removeEspeciais) {
+    static const TabelaAcentos tabela;
+    QString resultado;
+    resultado.reserve(texto.size());
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u < 256) {
+            if (!(removeEspeciais && tabela.especial[u]))
+                resultado.append(QChar(tabela.troca[u]));
+        } else if (!(removeEspeciais && ehEspecialForaDaTabela(u))) {
+            resultado.append(c);
+        }
     }
     return resultado;
 }

@@ -6,7 +6,7 @@ namespace {
 
 QString registroVeiculo(const db::Result& linhas, int linha) {
     const auto campo = [&](const char* nome) {
-        return textoCampo(linhas.value(linha, QString::fromLatin1(nome)));
+        return textoCampo(linhas.value(linha, QLatin1StringView(nome)));
     };
     QString registro;
     registro += FormataCampo(campo("NUMERO_PLACA"), TipoCampo::A, 20, true);

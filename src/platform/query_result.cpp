@@ -26,6 +26,15 @@ const QVariant& Result::value(int row, const QString& name) const {
     return rows_[row][requireColumn(name)];
 }
 
+const QVariant& Result::value(int row, QLatin1StringView name) const {
+    for (const auto& [conhecida, coluna] : std::as_const(colunasConhecidas_))
+        if (conhecida == name)
+            return rows_[row][coluna];
+    const int coluna = requireColumn(QString(name));
+    colunasConhecidas_.append({name, coluna});
+    return rows_[row][coluna];
+}
+
 void Result::setValue(int row, const QString& name, const QVariant& value) {
     rows_[row][requireColumn(name)] = value;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <utility>
 
 namespace db {
 
@@ -28,6 +30,9 @@ public:
     const QVariant& value(int row, int column) const { return rows_[row][column]; }
     // Throws std::out_of_range naming the field when the statement has no such field.
     const QVariant& value(int row, const QString& name) const;
+    // The same for a name written in the code, as a file writer asks for it on every line: its
+    // column is found once per result and remembered.
+    const QVariant& value(int row, QLatin1StringView name) const;
     void setValue(int row, int column, const QVariant& value) { rows_[row][column] = value; }
     void setValue(int row, const QString& name, const QVariant& value);
 
@@ -42,6 +47,7 @@ private:
 
     QStringList columns_;
     QList<QVariantList> rows_;
+    mutable QList<std::pair<QLatin1StringView, int>> colunasConhecidas_;
     qlonglong affectedRows_ = 0;
 };
 

@@ -138,3 +138,16 @@ TEST(DatabaseWithoutConnection, RefusesWorkWithAClearMessage) {
 }
 
 } // namespace
+
+TEST(ResultadoConsulta, ANameWrittenInTheCodeFindsItsOwnColumnOnEveryRow) {
+    const db::Result r({QStringLiteral("CODIGO"), QStringLiteral("nome"), QStringLiteral("Peso")},
+                       {{1, QStringLiteral("um"), 1.5}, {2, QStringLiteral("dois"), 2.5}});
+    // Asked in another case and in turns, each name keeps to its column.
+    for (int linha = 0; linha < 2; ++linha) {
+        EXPECT_EQ(r.value(linha, QLatin1StringView("NOME")), r.value(linha, 1)) << linha;
+        EXPECT_EQ(r.value(linha, QLatin1StringView("codigo")), r.value(linha, 0)) << linha;
+        EXPECT_EQ(r.value(linha, QLatin1StringView("PESO")), r.value(linha, 2)) << linha;
+    }
+    EXPECT_THROW(r.value(0, QLatin1StringView("FALTA")), std::out_of_range);
+    EXPECT_THROW(r.value(1, QLatin1StringView("FALTA")), std::out_of_range);
+}
