@@ -259,7 +259,8 @@ void TrabalhoEstacao::exporta() {
     if (linhas.isEmpty()) {
         if (e_.membros == 1)
             erro(QStringLiteral("a fatia não tem pedidos pendentes"));
-        r_.recusasEnvio += fatia_.size(); // the partner booked them before this list was read
+        else
+            r_.recusasEnvio += fatia_.size(); // the partner booked them before this list was read
         return;
     }
     if (e_.membros == 1 && linhas.rowCount() != fatia_.size())
