@@ -1,6 +1,7 @@
 // rot_bench: runs each measurement several times, each in a process of its own (a fresh connection
 // and a peak memory of its own, read back with wait4), and prints "name: median (min..max) unit".
 
+#include "carga_estacoes.h"
 #include "dados_bench.h"
 #include "exportacao_sql.h"
 #include "medicao_mapa.h"
@@ -81,7 +82,14 @@ const Meta metas[] = {
     {"grade_marcar_todos_50k", 300, nullptr},
     {"grade_memoria_50k", 200, nullptr},
     {"mapa_300_paradas", 50, nullptr},
+    {"carga_8_estacoes_erros", 0, nullptr},
+    {"carga_8_estacoes_deadlocks", 0, nullptr},
+    {"carga_8_estacoes_envios_duplos", 0, nullptr},
+    {"carga_8_estacoes_vinculos_duplos", 0, nullptr},
 };
+
+// Eight workstations at once, measured once for its whole duration (bench/carga_estacoes.h).
+const char* const FiguraCarga = "carga_8_estacoes";
 
 const Medida* medidaChamada(const std::string& nome) {
     for (const Medida& m : medidas)
@@ -211,7 +219,7 @@ double mediana(std::vector<double> v) {
 
 std::string numero(double v, const std::string& unidade = {}) {
     char texto[32];
-    if (unidade == "comandos") {
+    if (unidade == "comandos" || unidade == "ocorrências" || unidade == "pedidos") {
         std::snprintf(texto, sizeof texto, "%.0f", v);
         return texto;
     }
@@ -224,6 +232,7 @@ struct Opcoes {
     int rodadas = 5;
     int aquecimento = 1;
     int rotas = 500;
+    double segundosCarga = 60;
     QString saida;
     std::vector<std::string> so;
 };
@@ -232,12 +241,13 @@ void uso() {
     std::fprintf(
         stderr,
         "uso: rot_bench [--banco CONNINFO] [--rodadas N (5)] [--aquecimento N (1)] [--rotas N (500)]\n"
-        "                [--saida PASTA] [--so MEDIDA ...]\n"
+        "                [--saida PASTA] [--so MEDIDA ...] [--carga-segundos N (60)]\n"
         "medidas: lista_pendentes lista_pendentes_sql exportacao_pathfind_10k exportacao_pathfind_sql\n"
         "         exportacao_pathfind_sql_antes importacao_roadnet_10k piso_importacao_10k\n"
         "         grade_marcar_todos_50k importacao_roadnet_100k importacao_pathfind_10k\n"
         "         importacao_pathfind_monitoramento_10k piso_importacao_pathfind_10k\n"
-        "         importacao_visilog_2k piso_importacao_visilog_2k mapa_300_paradas\n");
+        "         importacao_visilog_2k piso_importacao_visilog_2k mapa_300_paradas\n"
+        "         carga_8_estacoes (once, for --carga-segundos)\n");
 }
 
 Opcoes leOpcoes(int argc, char** argv) {
@@ -264,8 +274,10 @@ Opcoes leOpcoes(int argc, char** argv) {
             o.rotas = std::max(1, valor.toInt());
         else if (nome == "--saida")
             o.saida = valor;
+        else if (nome == "--carga-segundos")
+            o.segundosCarga = std::max(1.0, valor.toDouble());
         else if (nome == "--so") {
-            if (!medidaChamada(valor.toStdString()))
+            if (!medidaChamada(valor.toStdString()) && valor != QLatin1String(FiguraCarga))
                 throw std::invalid_argument("medida desconhecida: " + valor.toStdString());
             o.so.push_back(valor.toStdString());
         } else
@@ -443,6 +455,48 @@ int harness(int argc, char** argv) {
                               QStringLiteral("bench.lote_grande"));
         mede(grande);
     }
+    // The load figure, once, after the others, on a batch none of them left exported or routed.
+    std::vector<Figura> figurasCarga;
+    bool cargaFalhou = false;
+    if (opcoes.so.empty() || std::find(opcoes.so.begin(), opcoes.so.end(), FiguraCarga) != opcoes.so.end()) {
+        desfazExportacao(database, dados);
+        desfazImportacao(database, dados);
+        OpcoesCarga carga;
+        carga.banco = opcoes.banco;
+        carga.segundos = opcoes.segundosCarga;
+        carga.pasta = QDir(opcoes.saida).filePath(QStringLiteral("carga"));
+        carga.inicio = dados.hoje.addDays(-30);
+        carga.fim = dados.hoje;
+        std::fprintf(stderr, "%s: %d estações por %s s\n", FiguraCarga, carga.estacoes,
+                     numero(carga.segundos).c_str());
+        const ResultadoCarga r = executaCarga(database, carga, [] {
+            return std::vector<std::string>{"/proc/self/exe", "--estacao-carga"};
+        });
+        for (const QString& falha : r.falhas)
+            std::fprintf(stderr, "%s: %s\n", FiguraCarga, qPrintable(falha));
+        std::fprintf(stderr, "%s: %lld rodadas em %s s, %lld pedidos enviados e %lld vinculados\n",
+                     FiguraCarga, r.desfazer.vezes, numero(r.segundos).c_str(), r.pedidosEnviados,
+                     r.pedidosVinculados);
+        const std::string nome = FiguraCarga;
+        const auto operacao = [&](const char* tipo, const OperacaoCarga& o) {
+            figurasCarga.push_back({nome + "_" + tipo, "ops/s", {double(o.vezes) / r.segundos}});
+            figurasCarga.push_back(
+                {nome + "_" + tipo + "_ms", "ms", {o.vezes > 0 ? o.nanos / double(o.vezes) / 1e6 : 0.0}});
+        };
+        operacao("lista", r.lista);
+        operacao("exportacao", r.exportacao);
+        operacao("importacao", r.importacao);
+        const auto contagem = [&](const char* tipo, const char* unidade, long long n) {
+            figurasCarga.push_back({nome + "_" + tipo, unidade, {double(n)}});
+        };
+        contagem("recusas_envio", "pedidos", r.recusasEnvio);
+        contagem("recusas_vinculo", "pedidos", r.recusasVinculo);
+        contagem("erros", "ocorrências", r.erros);
+        contagem("deadlocks", "ocorrências", r.deadlocks);
+        contagem("envios_duplos", "pedidos", r.enviosDuplos);
+        contagem("vinculos_duplos", "pedidos", r.vinculosDuplos);
+        cargaFalhou = r.erros + r.deadlocks + r.enviosDuplos + r.vinculosDuplos > 0;
+    }
 
     std::vector<Figura> figuras;
     for (const Medida* m : escolhidas) {
@@ -484,6 +538,7 @@ int harness(int argc, char** argv) {
             razao.valores.push_back(importacao[i].milissegundos / piso[i].milissegundos);
         figuras.push_back(razao);
     }
+    figuras.insert(figuras.end(), figurasCarga.begin(), figurasCarga.end());
 
     const auto medianaDe = [&](const std::string& nome) -> const Figura* {
         for (const Figura& f : figuras)
@@ -500,8 +555,9 @@ int harness(int argc, char** argv) {
             const double valor = mediana(f.valores);
             char texto[160];
             if (!meta.base) {
-                std::snprintf(texto, sizeof texto, "  [meta <= %s %s: %s]", numero(meta.limite).c_str(),
-                              f.unidade.c_str(), valor <= meta.limite ? "cumprida" : "NÃO cumprida");
+                std::snprintf(texto, sizeof texto, "  [meta <= %s %s: %s]",
+                              numero(meta.limite, f.unidade).c_str(), f.unidade.c_str(),
+                              valor <= meta.limite ? "cumprida" : "NÃO cumprida");
             } else if (const Figura* base = medianaDe(meta.base)) {
                 const double razao = valor / mediana(base->valores);
                 std::snprintf(texto, sizeof texto, "  [meta <= %s x %s: %s x, %s]",
@@ -524,12 +580,16 @@ int harness(int argc, char** argv) {
     gravaCsv(opcoes.saida, figuras, dados);
     std::fprintf(stderr, "CSV: %s\n",
                  qPrintable(QDir(opcoes.saida).filePath(QStringLiteral("resultados.csv"))));
-    return 0;
+    return cargaFalhou ? 1 : 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsEmpty("ROT_CARGA_ESTACAO")) {
+        QCoreApplication aplicacao(argc, argv);
+        return executaEstacaoDoAmbiente() ? 0 : 2;
+    }
     if (argc > 1 && std::strcmp(argv[1], "--filho") == 0)
         return filho(argc, argv);
     try {

@@ -86,17 +86,21 @@ void poe(QString& linha, int posicao, const QString& texto) {
 } // namespace
 
 void escreveRetornoPathfind(db::Database& database, const DadosBench& dados, int rotas,
-                            const QString& caminho, bool monitoramento) {
-    const db::Result lote = database.query(QStringLiteral(
-        "SELECT l.sequencial_pedido, p.codigo_cliente,\n"
-        "       CASE WHEN p.sequencial_local_entrega > 0 THEN le.latitude ELSE c.latitude END::text AS lat,\n"
-        "       CASE WHEN p.sequencial_local_entrega > 0 THEN le.longitude ELSE c.longitude END::text AS "
-        "lon\n"
-        "  FROM bench.lote l\n"
-        "  JOIN norax_ven.pedido p ON p.sequencial_pedido = l.sequencial_pedido\n"
-        "  LEFT JOIN norax_fin.local_entrega le ON le.sequencial_local_entrega = p.sequencial_local_entrega\n"
-        "  LEFT JOIN norax_fin.cliente c ON c.codigo_cliente = p.codigo_cliente\n"
-        " ORDER BY l.posicao"));
+                            const QString& caminho, bool monitoramento, const QString& tabelaLote) {
+    const db::Result lote = database.query(
+        QStringLiteral(
+            "SELECT l.sequencial_pedido, p.codigo_cliente,\n"
+            "       CASE WHEN p.sequencial_local_entrega > 0 THEN le.latitude ELSE c.latitude END::text AS "
+            "lat,\n"
+            "       CASE WHEN p.sequencial_local_entrega > 0 THEN le.longitude ELSE c.longitude END::text AS "
+            "lon\n"
+            "  FROM %1 l\n"
+            "  JOIN norax_ven.pedido p ON p.sequencial_pedido = l.sequencial_pedido\n"
+            "  LEFT JOIN norax_fin.local_entrega le ON le.sequencial_local_entrega = "
+            "p.sequencial_local_entrega\n"
+            "  LEFT JOIN norax_fin.cliente c ON c.codigo_cliente = p.codigo_cliente\n"
+            " ORDER BY l.posicao")
+            .arg(tabelaLote));
     // PathFind writes the plate as the fleet has it.
     const db::Result placas = database.query(
         QStringLiteral("SELECT trim(numero_placa) AS placa\n"

@@ -29,7 +29,8 @@ void escreveRetornoRoadnet(db::Database& database, const DadosBench& dados, int 
 // monitoring layout (one route id for the whole file, as PathFind writes it). Each stop carries the
 // coordinates its order's delivery place or client already has, so that importing them changes nothing.
 void escreveRetornoPathfind(db::Database& database, const DadosBench& dados, int rotas,
-                            const QString& caminho, bool monitoramento);
+                            const QString& caminho, bool monitoramento,
+                            const QString& tabelaLote = QStringLiteral("bench.lote"));
 
 // The Visilog route service's answer (a JSON list of routes) for the first `pedidos` orders of the
 // batch, `porRota` to a route over the active vehicles.
