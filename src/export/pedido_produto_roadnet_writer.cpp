@@ -68,7 +68,7 @@ QString geraPedidoProdutoRoadnet(db::Database& database, Progress& progresso, co
             pontoSalvo.emplace(database);
         db::Params parametros = pedidos.parametros;
         parametros.set(QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa);
-        const db::Result linhas = database.query(pedidos.sql, parametros);
+        const db::Result linhas = database.query(pedidos.sql, parametros, db::Database::Fetch::Whole);
 
         caminhoPedido = NomeArquivoRemessa(database, diretorio, QStringLiteral("Pedido"));
         const QString caminhoProduto = NomeArquivoRemessa(database, diretorio, QStringLiteral("Produto"));

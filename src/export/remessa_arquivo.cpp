@@ -29,7 +29,8 @@ QString gravaArquivoRemessa(db::Database& database, Progress& progresso, const Q
         std::optional<db::Savepoint> pontoSalvo;
         if (database.inTransaction())
             pontoSalvo.emplace(database);
-        const db::Result linhas = database.query(consulta.sql, consulta.parametros);
+        const db::Result linhas =
+            database.query(consulta.sql, consulta.parametros, db::Database::Fetch::Whole);
         caminho = NomeArquivoRemessa(database, diretorio, arquivo.nomeBase);
         // Closed when it goes out of scope, also on failure, keeping the lines already written.
         AnsiTextFile texto(caminho);
@@ -65,7 +66,7 @@ QString gravaArquivoRemessa(db::Database& database, Progress& progresso, const Q
 ItensPorPedido::ItensPorPedido(db::Database& database, const ConsultaRemessa& itens, double codigoEmpresa) {
     db::Params parametros = itens.parametros;
     parametros.set(QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa);
-    linhas_ = database.query(itens.sql, parametros);
+    linhas_ = database.query(itens.sql, parametros, db::Database::Fetch::Whole);
     const int coluna = linhas_.isEmpty() ? -1 : linhas_.columnIndex(QStringLiteral("SEQUENCIAL_PEDIDO"));
     for (int linha = 0; linha < linhas_.rowCount(); ++linha) {
         Faixa& faixa = faixas_[std::llround(linhas_.value(linha, coluna).toDouble())];

@@ -137,13 +137,14 @@ void AcrescentaCampo(QString& destino, QStringView texto, TipoCampo tipo, int ta
         copiar = tamanho;
     destino.reserve(destino.size() + copiar + enchimento);
     if (tipo == TipoCampo::N)
-        for (qsizetype i = 0; i < enchimento; ++i)
-            destino.append(QChar(u'0'));
-    for (qsizetype i = inicio; i < inicio + copiar; ++i)
-        destino.append(ehControle(texto[i].unicode()) ? QChar(u' ') : texto[i]);
+        destino.resize(destino.size() + enchimento, QChar(u'0'));
+    const qsizetype antes = destino.size();
+    destino.append(texto.sliced(inicio, copiar));
+    for (qsizetype i = antes; i < destino.size(); ++i)
+        if (ehControle(destino[i].unicode()))
+            destino[i] = QChar(u' ');
     if (tipo == TipoCampo::A)
-        for (qsizetype i = 0; i < enchimento; ++i)
-            destino.append(QChar(u' '));
+        destino.resize(destino.size() + enchimento, QChar(u' '));
 }
 
 QString FormataCampo(const QString& texto, TipoCampo tipo, int tamanho, bool corta) {

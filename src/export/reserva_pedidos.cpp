@@ -92,14 +92,15 @@ SELECT P.SEQUENCIAL_PEDIDO
    AND EXISTS (SELECT 1 FROM NORAX_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)
  ORDER BY P.SEQUENCIAL_PEDIDO
    FOR UPDATE OF P)"),
-                                                  parametros);
+                                                  parametros, db::Database::Fetch::Whole);
     // A statement of its own after the locks: it sees what the export that held them committed.
-    const db::Result estado = database_.query(QStringLiteral(R"(
+    const db::Result estado =
+        database_.query(QStringLiteral(R"(
 SELECT ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGRACAO, NOME_ARQUIVO
   FROM NORAX_VEN.PEDIDO_INTEGRACAO
  WHERE SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS NUMERIC[]))
  ORDER BY ID_PEDIDO_INTEGRACAO)"),
-                                              {{QStringLiteral("PEDIDOS"), todos}});
+                        {{QStringLiteral("PEDIDOS"), todos}}, db::Database::Fetch::Whole);
 
     QSet<qlonglong> daEmpresa;
     for (int l = 0; l < bloqueados.rowCount(); ++l)

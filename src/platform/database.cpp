@@ -264,7 +264,7 @@ const Database::Statement& Database::prepared(const QString& text) {
     return *statements_.insert(text, {name, named.names});
 }
 
-Result Database::run(const QString& text, const Params& params) {
+Result Database::run(const QString& text, const Params& params, Fetch fetch) {
     PGconn* conn = connection();
     const Statement& statement = prepared(text);
     const QByteArray& name = statement.name;
@@ -281,11 +281,11 @@ Result Database::run(const QString& text, const Params& params) {
         lengths[i] = int(bound[i].data.size());
         formats[i] = bound[i].binary ? 1 : 0;
     }
-    // Row by row: a large list is never held twice, once as the server's text and once converted.
     if (!PQsendQueryPrepared(conn, name.constData(), int(bound.size()), values.data(), lengths.data(),
                              formats.data(), 0))
         check(nullptr, conn);
-    PQsetSingleRowMode(conn);
+    if (fetch == Fetch::RowByRow)
+        PQsetSingleRowMode(conn);
     QStringList names;
     QList<QVariantList> data;
     qlonglong affected = 0;
@@ -315,8 +315,8 @@ Result Database::run(const QString& text, const Params& params) {
     return Result(std::move(names), std::move(data), affected);
 }
 
-Result Database::query(const QString& sql, const Params& params) {
-    return run(sql, params);
+Result Database::query(const QString& sql, const Params& params, Fetch fetch) {
+    return run(sql, params, fetch);
 }
 
 qlonglong Database::execute(const QString& sql, const Params& params) {

@@ -38,7 +38,11 @@ public:
     // Called when a statement runs with no connection; it may open one (and run set-up on it).
     void setConnector(std::function<void(Database&)> connector) { connector_ = std::move(connector); }
 
-    Result query(const QString& sql, const Params& params = {});
+    // How a statement's rows come from the server. A list the console shows is read row by row, so a
+    // large one is never held twice (as the server's text and as values); the rows of a file are
+    // read whole, sparing the result libpq builds for each row.
+    enum class Fetch { RowByRow, Whole };
+    Result query(const QString& sql, const Params& params = {}, Fetch fetch = Fetch::RowByRow);
     qlonglong execute(const QString& sql, const Params& params = {});
     // Several statements without parameters, in one round trip (schema scripts, DO blocks).
     void executeScript(const QString& sql);
@@ -57,7 +61,7 @@ private:
 
     PGconn* connection();
     const Statement& prepared(const QString& text);
-    Result run(const QString& sql, const Params& params);
+    Result run(const QString& sql, const Params& params, Fetch fetch = Fetch::RowByRow);
 
     PGconn* conn_ = nullptr;
     bool owned_ = false;

@@ -24,10 +24,20 @@ char encodeOne(char32_t c) {
 } // namespace
 
 QByteArray encode(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (const char32_t c : text.toUcs4())
-        out.append(encodeOne(c));
+    // One byte per code point: a surrogate pair is one character the code page has not.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* byte = out.data();
+    const QChar* c = text.constData();
+    const QChar* const fim = c + text.size();
+    for (; c < fim; ++c) {
+        if (c->isHighSurrogate() && c + 1 < fim && (c + 1)->isLowSurrogate()) {
+            *byte++ = '?';
+            ++c;
+        } else {
+            *byte++ = encodeOne(c->unicode());
+        }
+    }
+    out.truncate(byte - out.data());
     return out;
 }
 
