@@ -34,6 +34,9 @@ const Caso casos[] = {
     {"resposta_sefaz", fuzz::resposta_sefaz},
     {"windows1252", fuzz::windows1252},
     {"campo_fixo", fuzz::campo_fixo},
+    {"ravex_respostas", fuzz::ravex_respostas},
+    {"trafegus_respostas", fuzz::trafegus_respostas},
+    {"pathfind_respostas", fuzz::pathfind_respostas},
 };
 
 // The target's name in the test's name, not its bytes.
