@@ -1,10 +1,11 @@
 #include "monitoring/token_resposta.h"
 
-#include <nlohmann/json.hpp>
+#include "monitoring/json_limitado.h"
 
 std::optional<ValorToken> valorToken(const QByteArray& corpo, const QString& chave) {
     using Json = nlohmann::ordered_json;
-    const Json lido = Json::parse(corpo.constData(), corpo.constData() + corpo.size(), nullptr, false);
+    // Nested past the limit: no token (the log masks such an answer whole).
+    const Json lido = leJsonLimitado(corpo);
     const std::string nome = chave.toStdString();
     if (!lido.is_object() || !lido.contains(nome) || lido[nome].is_null())
         return std::nullopt;

@@ -1,14 +1,13 @@
 #include "monitoring/pathfind/respostas_pathfind.h"
 
-#include <QByteArray>
-#include <nlohmann/json.hpp>
+#include "monitoring/json_limitado.h"
 
 namespace pathfind {
 
 QString statusDaResposta(const QString& texto) {
     using Json = nlohmann::ordered_json;
-    const QByteArray bytes = texto.toUtf8();
-    const Json lido = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    // Nested past the limit: no status, as for a text that is not JSON.
+    const Json lido = leJsonLimitado(texto.toUtf8());
     if (!lido.is_object() || !lido.contains("status"))
         return {};
     const Json& status = lido["status"];

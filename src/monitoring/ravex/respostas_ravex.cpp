@@ -1,15 +1,17 @@
 #include "monitoring/ravex/respostas_ravex.h"
 
 #include "monitoring/campos_json.h"
+#include "monitoring/json_limitado.h"
 #include "platform/format_settings.h"
 
 #include <QLocale>
+#include <cmath>
 #include <stdexcept>
 
 namespace ravex {
 
 JsonOrdenado dadosDaResposta(const QString& resposta, const char* naoLista) {
-    JsonOrdenado lido = JsonOrdenado::parse(resposta.toStdString());
+    JsonOrdenado lido = leJsonLimitadoOuLanca(resposta.toStdString());
     JsonOrdenado dados = std::move(lido.at("data"));
     if (!dados.is_array())
         throw std::runtime_error(naoLista);
@@ -33,7 +35,8 @@ double numeroDaEstacao(const QString& texto, const char* campo) {
     local.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
     const double valor = local.toDouble(texto.trimmed(), &ok);
-    if (!ok)
+    // Qt reads "nan" and "inf" as numbers.
+    if (!ok || !std::isfinite(valor))
         throw std::runtime_error(
             QStringLiteral("%1 inválido: \"%2\"").arg(QString::fromLatin1(campo), texto).toStdString());
     return valor;

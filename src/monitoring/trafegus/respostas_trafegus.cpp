@@ -1,16 +1,16 @@
 #include "monitoring/trafegus/respostas_trafegus.h"
 
 #include "monitoring/campos_json.h"
+#include "monitoring/json_limitado.h"
 
 #include <QByteArray>
+#include <cmath>
 
 namespace trafegus {
 
 JsonOrdenado lido(const QString& texto) {
-    const QByteArray bytes = texto.toUtf8();
-    const JsonOrdenado json =
-        JsonOrdenado::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    return json.is_object() ? json : JsonOrdenado::object();
+    JsonOrdenado json = leJsonLimitado(texto.toUtf8());
+    return json.is_object() ? std::move(json) : JsonOrdenado::object();
 }
 
 QString jsonTexto(const JsonOrdenado& resposta, const char* chave) {
@@ -31,16 +31,16 @@ QString primeiroValor(const JsonOrdenado& resposta, const char* chave) {
 }
 
 bool ehJson(const QString& texto) {
-    const QByteArray bytes = texto.toUtf8();
-    return !JsonOrdenado::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false)
-                .is_discarded();
+    // An answer nested past the limit is refused like one that is not JSON.
+    return !leJsonLimitado(texto.toUtf8()).is_discarded();
 }
 
 std::optional<QString> viagemInserida(const QString& resposta) {
     const QString codViagem = getCamposJsonString(resposta, QStringLiteral("cod_viagem"));
     bool numerico = false;
-    codViagem.toDouble(&numerico);
-    if (!numerico)
+    const double valor = codViagem.toDouble(&numerico);
+    // Qt reads "nan" and "inf" as numbers.
+    if (!numerico || !std::isfinite(valor))
         return std::nullopt;
     return codViagem;
 }
