@@ -1,9 +1,8 @@
 #include "monitoring/pathfind/pathfind.h"
 
-#include "monitoring/pathfind/respostas_pathfind.h"
-
 #include "monitoring/estado_viagem.h"
 #include "monitoring/parametros_integracao.h"
+#include "monitoring/pathfind/respostas_pathfind.h"
 #include "platform/format_settings.h"
 #include "platform/silent_abort.h"
 
