@@ -20,6 +20,9 @@ void rotas_visilog(const std::uint8_t* dados, std::size_t tamanho);
 void resposta_sefaz(const std::uint8_t* dados, std::size_t tamanho);
 void windows1252(const std::uint8_t* dados, std::size_t tamanho);
 void campo_fixo(const std::uint8_t* dados, std::size_t tamanho);
+void ravex_respostas(const std::uint8_t* dados, std::size_t tamanho);
+void trafegus_respostas(const std::uint8_t* dados, std::size_t tamanho);
+void pathfind_respostas(const std::uint8_t* dados, std::size_t tamanho);
 
 // What every target holds: aborts with the message when `condicao` is false.
 inline void exige(bool condicao, const char* mensagem) {

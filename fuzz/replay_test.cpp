@@ -1,6 +1,9 @@
 #include "alvos.h"
 #include "import/resposta_soap_visilog.h"
 #include "monitoring/campos_json.h"
+#include "monitoring/ravex/respostas_ravex.h"
+#include "monitoring/trafegus/respostas_trafegus.h"
+#include "monitoring/valores_corpo.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,9 @@ const Caso casos[] = {
     {"resposta_sefaz", fuzz::resposta_sefaz},
     {"windows1252", fuzz::windows1252},
     {"campo_fixo", fuzz::campo_fixo},
+    {"ravex_respostas", fuzz::ravex_respostas},
+    {"trafegus_respostas", fuzz::trafegus_respostas},
+    {"pathfind_respostas", fuzz::pathfind_respostas},
 };
 
 // The target's name in the test's name, not its bytes.
@@ -116,6 +123,37 @@ TEST(FuzzAninhamento, RespostaSoap) {
     const RespostaSoap recusada = leRespostaSoap(profunda.toUtf8(), QStringLiteral("getRotasPerResult"));
     EXPECT_FALSE(recusada.temResultado);
     EXPECT_FALSE(recusada.falha);
+}
+
+// Qt reads "nan" and "inf" as numbers: an id, a distance or a trip code given so is refused like any
+// other text that is no number, and real numbers still read.
+TEST(FuzzNumeros, NaoFinitosRecusados) {
+    for (const char* texto : {"nan", "NaN", "inf", "-inf", " INF "}) {
+        SCOPED_TRACE(texto);
+        const QString valor = QString::fromLatin1(texto);
+        EXPECT_FALSE(valores::idDaResposta(valor));
+        EXPECT_THROW(ravex::numeroDaEstacao(valor, "id da rota"), std::runtime_error);
+        EXPECT_FALSE(trafegus::viagemInserida(QStringLiteral(R"({"cod_viagem":"%1"})").arg(valor)));
+    }
+    EXPECT_EQ(valores::idDaResposta(QStringLiteral(" 5001 ")), 5001.0);
+    EXPECT_EQ(ravex::numeroDaEstacao(QStringLiteral("12750,5"), "km"), 12750.5);
+    EXPECT_EQ(trafegus::viagemInserida(QStringLiteral(R"({"cod_viagem":445566})")), QStringLiteral("445566"));
+}
+
+// A route list nested far past any answer is refused through the reader's failure, not read.
+TEST(FuzzAninhamento, RespostaRavex) {
+    std::string veiculo = R"({"placa":"RTA1234"})";
+    for (int i = 0; i < 20; ++i)
+        veiculo = R"({"v":)" + veiculo + "}";
+    const std::string rasa = R"({"success":true,"data":[{"id":1,"veiculo":)" + veiculo + "}]}";
+    const ravex::JsonOrdenado rotas = ravex::dadosDaResposta(QString::fromStdString(rasa), "sem lista");
+    ASSERT_EQ(rotas.size(), 1u);
+    EXPECT_EQ(ravex::placaDaRota(rotas.front()), QStringLiteral("RTA1234"));
+
+    const int fundo = 200000;
+    const std::string profunda = R"({"success":true,"data":[{"id":1,"veiculo":)" + std::string(fundo, '[') +
+                                 std::string(fundo, ']') + "}]}";
+    EXPECT_THROW(ravex::dadosDaResposta(QString::fromStdString(profunda), "sem lista"), std::runtime_error);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "monitoring/campos_json.h"
 
+#include "monitoring/json_limitado.h"
+
 #include <QUrl>
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -7,28 +9,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Answers are a few levels deep; what nests far deeper is no answer, and walking it would take a
-// stack frame per level.
-constexpr int LimiteAninhamento = 64;
-struct AninhamentoExcessivo {};
-
-// Discarded when the text is not JSON; `fundoDemais` tells when it nests past the limit.
-Json leJson(const QByteArray& bytes, bool* fundoDemais = nullptr) {
-    const Json::parser_callback_t limite = [](int profundidade, Json::parse_event_t evento, Json&) {
-        if ((evento == Json::parse_event_t::object_start || evento == Json::parse_event_t::array_start) &&
-            profundidade >= LimiteAninhamento)
-            throw AninhamentoExcessivo{};
-        return true;
-    };
-    try {
-        return Json::parse(bytes.constData(), bytes.constData() + bytes.size(), limite, false);
-    } catch (const AninhamentoExcessivo&) {
-        if (fundoDemais)
-            *fundoDemais = true;
-        return Json(Json::value_t::discarded);
-    }
-}
 
 QString textoDoValor(const Json& valor) {
     if (valor.is_string())
@@ -66,7 +46,7 @@ QString getCamposJsonString(const QString& json, const QString& value) {
     ascii.reserve(json.size());
     for (const QChar c : json)
         ascii.append(c.unicode() < 128 ? char(c.unicode()) : '?');
-    const Json raiz = leJson(ascii);
+    const Json raiz = leJsonLimitado(ascii);
     if (raiz.is_discarded() || !raiz.is_object())
         return {};
     return procura(raiz, value.trimmed());
@@ -115,7 +95,7 @@ void mascaraCampos(Json& valor, const QStringList& chaves) {
 QString mascaraCamposSecretos(const QString& json, const QStringList& chaves) {
     const QByteArray bytes = json.toUtf8();
     bool fundoDemais = false;
-    Json lido = leJson(bytes, &fundoDemais);
+    Json lido = leJsonLimitado(bytes, &fundoDemais);
     // What cannot be walked cannot be shown with its secrets masked.
     if (fundoDemais)
         return QStringLiteral("*****");

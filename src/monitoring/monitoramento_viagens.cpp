@@ -3,6 +3,7 @@
 #include "host/database_helpers.h"
 #include "monitoring/campos_json.h"
 #include "monitoring/servico_monitoramento.h"
+#include "monitoring/token_resposta.h"
 #include "platform/format_settings.h"
 #include "platform/http_client.h"
 #include "platform/silent_abort.h"
@@ -236,18 +237,12 @@ bool MonitoramentoViagens::Autenticacao(const QString& ARecurso, double AIdAPI) 
         resposta.respondeu = true;
         resposta.status = r.status;
         resposta.texto = QString::fromUtf8(r.body);
-        const JsonOrdenado lido =
-            JsonOrdenado::parse(r.body.constData(), r.body.constData() + r.body.size(), nullptr, false);
-        const std::string chave = pedidoToken->chaveToken.toStdString();
-        if (lido.is_object() && lido.contains(chave) && !lido[chave].is_null()) {
+        if (const std::optional<ValorToken> lido = valorToken(r.body, pedidoToken->chaveToken)) {
             // Whatever its kind or the status it came with, the value is a secret from now on.
-            const QString valor = lido[chave].is_string()
-                                      ? QString::fromStdString(lido[chave].get<std::string>())
-                                      : QString::fromStdString(lido[chave].dump());
-            if (!valor.trimmed().isEmpty() && !segredos_.contains(valor.trimmed()))
-                segredos_.append(valor.trimmed());
-            if (r.status >= 200 && r.status < 300 && lido[chave].is_string())
-                token = valor.trimmed();
+            if (!lido->valor.isEmpty() && !segredos_.contains(lido->valor))
+                segredos_.append(lido->valor);
+            if (r.status >= 200 && r.status < 300 && lido->texto)
+                token = lido->valor;
         }
         respostaLog = mascaraCamposSecretos(resposta.texto,
                                             {pedidoToken->chaveToken, QStringLiteral("access_token"),

@@ -34,7 +34,8 @@ QString iso8601(const QVariant& valor) {
 std::optional<double> idDaResposta(const QString& texto) {
     bool ok = false;
     const double id = texto.trimmed().toDouble(&ok);
-    if (!ok || texto.trimmed().isEmpty())
+    // Qt reads "nan" and "inf" as numbers.
+    if (!ok || texto.trimmed().isEmpty() || !std::isfinite(id))
         return std::nullopt;
     return id;
 }

@@ -359,6 +359,20 @@ TEST_F(RetornoRavexTest, FailuresKeepWhatWasCommittedAndWriteNothingOfTheFailing
              itens("9101", {pedido(1, "10001", "1"), R"({"id":2})"});
          },
          0, QStringLiteral("Atenção! Falha na Atualização de Ítens Rotas - ")},
+        // Qt reads "NaN" and "inf" as numbers; the service's route id and order number are not.
+        {"route id NaN",
+         [this] {
+             rotas({rota("9101", "RTA1234", "1"),
+                    R"({"id":"NaN","distanciaAjustadaemMetros":1,"veiculo":{"placa":"RTA1234"}})"});
+             itens("9101", {pedido(1, "10001", "1")});
+         },
+         1, QStringLiteral("Atenção! Falha na Atualização de Rotas")},
+        {"order number inf",
+         [this] {
+             rotas({rota("9101", "RTA1234", "1")});
+             itens("9101", {pedido(1, "inf", "1")});
+         },
+         0, QStringLiteral("Atenção! Falha na Atualização de Ítens Rotas - ")},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);

@@ -215,6 +215,7 @@ TEST_F(ViagemPathfindTest, ResolveAsksTheReleaseOfAConfirmedLoadAndQueriesOneInR
         QString linha;
         CorLog cor;
     };
+    const std::string profundo = R"({"status":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
     const std::vector<Caso> casos = {
         {"confirmada",
          1,
@@ -251,6 +252,14 @@ TEST_F(ViagemPathfindTest, ResolveAsksTheReleaseOfAConfirmedLoadAndQueriesOneInR
          2,
          "GET /routes/R-88/release/status",
          QStringLiteral(R"(Atenção! Falha na Liberação da Viagem - {"status":"DONE"})"),
+         CorLog::Vermelho},
+        // Nested past any answer: no status is read from it, and nothing walks it level by level.
+        {"consulta com status aninhado além de qualquer resposta",
+         2,
+         {200, profundo},
+         2,
+         "GET /routes/R-88/release/status",
+         QStringLiteral("Atenção! Falha na Liberação da Viagem - ") + QString::fromStdString(profundo),
          CorLog::Vermelho},
     };
     for (const Caso& caso : casos) {

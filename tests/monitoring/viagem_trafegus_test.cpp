@@ -465,6 +465,13 @@ TEST_F(ViagemTrafegusTest, ASearchAnsweredWithAnErrorARedirectOrNoJsonFailsAndRe
          QStringLiteral("Falha de Comunicação, a resposta do serviço não é JSON"),
          QStringLiteral("Integração Pendente (Falha)"),
          "POST /transportador"},
+        // Nested past any answer: no code can be looked for in it, which is no "not found".
+        {"JSON aninhado além de qualquer resposta",
+         "GET /transportador/11222333000144",
+         {200, R"({"transportador":)" + std::string(100000, '[') + std::string(100000, ']') + "}"},
+         QStringLiteral("Falha de Comunicação, a resposta do serviço não é JSON"),
+         QStringLiteral("Integração Pendente (Falha)"),
+         "POST /transportador"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);

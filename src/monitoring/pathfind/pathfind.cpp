@@ -2,6 +2,7 @@
 
 #include "monitoring/estado_viagem.h"
 #include "monitoring/parametros_integracao.h"
+#include "monitoring/pathfind/respostas_pathfind.h"
 #include "platform/format_settings.h"
 #include "platform/silent_abort.h"
 
@@ -125,14 +126,7 @@ QString ViagemPathfind::enderecoRota(const RecursoIntegracao& recurso) const {
 QString ViagemPathfind::statusPathfind(const RespostaRest& resposta) {
     if (!resposta.respondeu)
         return {};
-    const QByteArray bytes = resposta.texto.toUtf8();
-    const JsonOrdenado lido =
-        JsonOrdenado::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (!lido.is_object() || !lido.contains("status"))
-        return {};
-    const JsonOrdenado& status = lido["status"];
-    return status.is_string() ? QString::fromStdString(status.get<std::string>()).trimmed()
-                              : QString::fromStdString(status.dump());
+    return pathfind::statusDaResposta(resposta.texto);
 }
 
 void ViagemPathfind::registraFalha(const MembroRest& membro, const QString& endereco,

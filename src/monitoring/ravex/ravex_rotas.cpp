@@ -4,42 +4,20 @@
 #include "import/transacao_importacao.h"
 #include "import/validacao_pedidos.h"
 #include "monitoring/campos_json.h"
+#include "monitoring/ravex/respostas_ravex.h"
 #include "monitoring/trava_sessao.h"
 #include "platform/format_settings.h"
 #include "platform/silent_abort.h"
 #include "platform/workstation_clock.h"
 
-#include <QLocale>
 #include <stdexcept>
 
 namespace {
 
 const QString nomeArquivo = QStringLiteral("Retorno Integração RAVEX");
 
-// A JSON value as the service wrote it: strings without quotes, numbers as written, nothing for
-// null or a missing key.
-QString textoJson(const JsonOrdenado& objeto, const char* chave) {
-    if (!objeto.is_object() || !objeto.contains(chave) || objeto[chave].is_null())
-        return {};
-    const JsonOrdenado& valor = objeto[chave];
-    if (valor.is_string())
-        return QString::fromStdString(valor.get<std::string>());
-    if (valor.is_object() || valor.is_array())
-        throw std::runtime_error(std::string("valor inesperado em ") + chave);
-    return QString::fromStdString(valor.dump());
-}
-
-// A number in the workstation's format; a thousands separator is no decimal point in disguise.
-double numeroDaEstacao(const QString& texto, const char* campo) {
-    QLocale local = formato::locale();
-    local.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double valor = local.toDouble(texto.trimmed(), &ok);
-    if (!ok)
-        throw std::runtime_error(
-            QStringLiteral("%1 inválido: \"%2\"").arg(QString::fromLatin1(campo), texto).toStdString());
-    return valor;
-}
+using ravex::numeroDaEstacao;
+using ravex::textoJson;
 
 QDateTime segundoInteiro(const QDateTime& momento) {
     return QDateTime(momento.date(),
@@ -221,10 +199,7 @@ bool RetornoRavex::obterRotasDoDia(const MembroRest& membro, const RecursoIntegr
     QString ultimaRota;
     bool algumaRota = false;
     try {
-        const JsonOrdenado lido = JsonOrdenado::parse(resposta.texto.toStdString());
-        const JsonOrdenado& rotas = lido.at("data");
-        if (!rotas.is_array())
-            throw std::runtime_error("data não é uma lista de rotas");
+        const JsonOrdenado rotas = ravex::dadosDaResposta(resposta.texto, "data não é uma lista de rotas");
         const db::Result parametros = db_.query(
             QStringLiteral(
                 "SELECT frete_padrao FROM norax_ven.parametros WHERE codigo_empresa = :codigo_empresa"),
@@ -261,12 +236,8 @@ bool RetornoRavex::obterRotasDoDia(const MembroRest& membro, const RecursoIntegr
             }
             transacao_ = std::make_unique<TransacaoImportacao>(db_);
             m_.vSequencialRomaneio = m_.Sequence(QStringLiteral("NORAX_VEN.SQ_ROMANEIO"));
-            const QString placa = getCamposJsonString(
-                QString::fromStdString(rota.contains("veiculo") ? rota["veiculo"].dump() : std::string("{}")),
-                QStringLiteral("Placa"));
-            const double km =
-                numeroDaEstacao(textoJson(rota, "distanciaAjustadaemMetros"), "distanciaAjustadaemMetros") /
-                1000;
+            const QString placa = ravex::placaDaRota(rota);
+            const double km = ravex::kmDaRota(rota);
             const double veiculo = localizarVeiculoPlaca(placa, m_.vCodigoEmpresa, m_.vSequencialRomaneio);
 
             const double idRetorno = m_.Sequence(QStringLiteral("NORAX_VEN.SQ_RETORNO_ROTEIRIZADOR"));
@@ -370,16 +341,14 @@ bool RetornoRavex::obterItensRota(const QString& ARecurso, const QString& APlaca
     const QString chave = getCamposJsonString(resposta.texto, QStringLiteral("id"));
     bool resultado = true;
     try {
-        const JsonOrdenado itens = JsonOrdenado::parse(resposta.texto.toStdString()).at("data");
-        if (!itens.is_array())
-            throw std::runtime_error("data não é uma lista de pedidos");
+        const JsonOrdenado itens = ravex::dadosDaResposta(resposta.texto, "data não é uma lista de pedidos");
         double ordem = 0;
         for (const JsonOrdenado& item : itens) {
-            const JsonOrdenado& pedidoJson = item.at("pedido");
-            const double pedido = numeroDaEstacao(textoJson(pedidoJson, "numero"), "numero do pedido");
-            const QString textoOrdem = textoJson(pedidoJson, "ordemCarregamento");
-            if (!textoOrdem.isEmpty())
-                ordem = numeroDaEstacao(textoOrdem, "ordemCarregamento");
+            const ravex::PedidoDaRota lido = ravex::pedidoDaRota(item);
+            const double pedido = lido.pedido;
+            // An item without its loading order keeps the one before it.
+            if (lido.ordem)
+                ordem = *lido.ordem;
             m_.vSequencialPedido = pedido;
             m_.exibirLog(QStringLiteral("Pedido ") + formato::texto(QVariant(pedido)), CorLog::Preto);
 

@@ -3,6 +3,7 @@
 #include "monitoring/campos_json.h"
 #include "monitoring/dados_romaneio.h"
 #include "monitoring/estado_viagem.h"
+#include "monitoring/trafegus/respostas_trafegus.h"
 #include "monitoring/trafegus/trafegus_consultas.h"
 #include "monitoring/valores_corpo.h"
 #include "platform/format_settings.h"
@@ -15,6 +16,11 @@
 #include <stdexcept>
 
 namespace {
+
+using trafegus::ehJson;
+using trafegus::jsonTexto;
+using trafegus::lido;
+using trafegus::primeiroValor;
 
 constexpr int semResposta = 999;
 const char* const semRespostaTexto = "Falha de Comunicação, o serviço não respondeu";
@@ -42,31 +48,11 @@ QVariant campo(const db::Result& result, const char* nome) {
     return result.isEmpty() ? QVariant() : result.value(0, QString::fromLatin1(nome));
 }
 
-JsonOrdenado lido(const QString& texto) {
-    const QByteArray bytes = texto.toUtf8();
-    const JsonOrdenado json =
-        JsonOrdenado::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    return json.is_object() ? json : JsonOrdenado::object();
-}
-
-// The value under `chave` as JSON text; an array when it is missing.
-QString jsonTexto(const JsonOrdenado& resposta, const char* chave) {
-    if (!resposta.contains(chave))
-        return QStringLiteral("[]");
-    return QString::fromStdString(resposta[chave].dump());
-}
-
 void recusaSemNotas(MonitoramentoViagens& m) {
     m.vErro = true;
     m.exibirLog(QStringLiteral("Atenção! Romaneio %1 sem notas fiscais (ou cancelado): viagem não enviada.")
                     .arg(m.numeroRomaneio()),
                 CorLog::Vermelho);
-}
-
-bool ehJson(const QString& texto) {
-    const QByteArray bytes = texto.toUtf8();
-    return !JsonOrdenado::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false)
-                .is_discarded();
 }
 
 // Only a 2xx answer in JSON says something about what was asked; anything else (a server error, a
@@ -100,17 +86,6 @@ std::string dataHoraComFuso(const QDateTime& momento) {
                 .arg(minutos / 60, 2, 10, QLatin1Char('0'))
                 .arg(minutos % 60, 2, 10, QLatin1Char('0')))
         .toStdString();
-}
-
-QString primeiroValor(const JsonOrdenado& resposta, const char* chave) {
-    if (!resposta.contains(chave))
-        return {};
-    JsonOrdenado valor = resposta[chave];
-    while ((valor.is_array() || valor.is_object()) && !valor.empty())
-        valor = valor.begin().value();
-    if (valor.is_string())
-        return QString::fromStdString(valor.get<std::string>());
-    return valor.is_null() || valor.empty() ? QString() : QString::fromStdString(valor.dump());
 }
 
 } // namespace
@@ -544,11 +519,8 @@ bool ViagemTrafegus::insere(const QString& ARecurso, double AIdAPI) {
         if (resposta.respondeu && resposta.status >= 400 && resposta.status <= 499)
             estado_viagem::grava(m_, 0); // refused: nothing was created
         exigeRespostaValida(resposta);
-        const QString codViagem = getCamposJsonString(resposta.texto, QStringLiteral("cod_viagem"));
-        bool numerico = false;
-        codViagem.toDouble(&numerico);
-        if (numerico) {
-            gravaViagemInserida(codViagem);
+        if (const std::optional<QString> codViagem = trafegus::viagemInserida(resposta.texto)) {
+            gravaViagemInserida(*codViagem);
             m_.exibirLog(QStringLiteral("Viagem enviado com sucesso!"), CorLog::Verde);
             m_.vMsgRetorno = QStringLiteral("Sucesso");
             m_.vViagemFaturada = true;
