@@ -783,6 +783,46 @@ TEST_F(ImportacaoRoadnetTest, TwoImportsOfTheSameOrdersAtOnceLinkEachOrderOnce) 
               QStringList{QStringLiteral("1001|O pedido já está vinculado ao romaneio %1.").arg(romaneio)});
 }
 
+TEST_F(ImportacaoRoadnetTest, AnImportWaitsForAnExportOfItsOrdersInsteadOfDeadlocking) {
+    // The answer routes 1002 before 1001; an export books them the other way round, by number.
+    const QString caminho =
+        arquivo(QStringLiteral("cruzado.txt"), {QStringLiteral("ABC-1234;10;1;2024-01-30;1002;1"),
+                                                QStringLiteral("ABC-1234;10;1;2024-01-30;1001;2")});
+    db::Database exportacao;
+    exportacao.open(testDb->conninfo());
+    exportacao.begin();
+    exportacao.execute(QStringLiteral("SET LOCAL lock_timeout = '10s'"));
+    exportacao.query(
+        QStringLiteral("SELECT 1 FROM norax_ven.pedido WHERE sequencial_pedido = 1001 FOR UPDATE"));
+
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QString::fromLatin1(VariavelConcorrente), testDb->name());
+    ambiente.insert(QString::fromLatin1(VariavelArquivoConcorrente), caminho);
+    QString erroDaExportacao = QStringLiteral("não chegou a bloquear 1002");
+    const QList<QStringList> saidas = filhosPresosNoBloqueio(
+        db, exportacao, QStringLiteral("ImportacaoRoadnetConcorrente.DISABLED_Filho"), AplicacaoConcorrente,
+        ambiente, 1, [&] {
+            // With the import waiting, the export goes on to its next order.
+            try {
+                exportacao.query(QStringLiteral(
+                    "SELECT 1 FROM norax_ven.pedido WHERE sequencial_pedido = 1002 FOR UPDATE"));
+                erroDaExportacao.clear();
+            } catch (const db::DatabaseError& erro) {
+                erroDaExportacao = erro.text();
+            }
+        });
+
+    EXPECT_EQ(erroDaExportacao, QString());
+    EXPECT_EQ(linhasComPrefixo(saidas, QStringLiteral("RECUSADO ")), QStringList());
+    const QStringList resultados = linhasComPrefixo(saidas, QStringLiteral("RESULTADO "));
+    ASSERT_EQ(resultados.size(), 1) << saidas.value(0).join(u'\n').toStdString();
+    EXPECT_GT(resultados[0].toDouble(), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT count(*) FROM norax_ven.romaneio")), 2);
+    EXPECT_EQ(
+        conta(QStringLiteral("SELECT count(*) FROM norax_ven.pedido WHERE sequencial_romaneio IS NOT NULL")),
+        2);
+}
+
 // ---- a process killed in the middle of an import ----
 
 const char* const VariavelBanco = "ROT_IMPORTACAO_INTERROMPIDA_BANCO";
@@ -805,7 +845,8 @@ TEST(ImportacaoRoadnetInterrompida, DISABLED_Filho) {
 }
 
 TEST_F(ImportacaoRoadnetTest, KillingTheProcessMidwayLeavesNothing) {
-    // 80 routes of 25 orders; a row lock held here stops the child on order 11000, in route 40.
+    // 80 routes of 25 orders; a load numbered as route 40's, inserted here and left uncommitted,
+    // stops the child in route 40.
     db.executeScript(QStringLiteral(
         "INSERT INTO norax_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, situacao)"
         " SELECT g, 1, 1, 'L' FROM generate_series(10001, 12000) g;"));
@@ -820,8 +861,8 @@ TEST_F(ImportacaoRoadnetTest, KillingTheProcessMidwayLeavesNothing) {
     db::Database bloqueio;
     bloqueio.open(testDb->conninfo());
     bloqueio.begin();
-    bloqueio.query(
-        QStringLiteral("SELECT 1 FROM norax_ven.pedido WHERE sequencial_pedido = 11000 FOR UPDATE"));
+    bloqueio.execute(QStringLiteral(
+        "INSERT INTO norax_ven.romaneio (sequencial_romaneio, codigo_empresa) VALUES (40, 1)"));
 
     QProcess filho;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
@@ -834,7 +875,7 @@ TEST_F(ImportacaoRoadnetTest, KillingTheProcessMidwayLeavesNothing) {
                  QStringLiteral("--gtest_filter=ImportacaoRoadnetInterrompida.DISABLED_Filho")});
     ASSERT_TRUE(filho.waitForStarted());
 
-    // Wait until the child's import stands on the locked order, its transaction open.
+    // Wait until the child's import stands on that load, its transaction open.
     const QString esperando = QStringLiteral(
         "SELECT count(*) FROM pg_stat_activity WHERE application_name = :app AND wait_event_type = 'Lock'");
     const db::Params app{{QStringLiteral("app"), NomeAplicacao}};
@@ -847,7 +888,7 @@ TEST_F(ImportacaoRoadnetTest, KillingTheProcessMidwayLeavesNothing) {
     ASSERT_TRUE(filho.waitForFinished(-1));
     EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
 
-    // Free the order so that the orphaned server process finds its client gone and ends.
+    // Free the load's number so that the orphaned server process finds its client gone and ends.
     bloqueio.rollback();
     bloqueio.release();
     while (conta(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = :app"), app) >

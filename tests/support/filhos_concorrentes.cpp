@@ -10,7 +10,8 @@
 
 QList<QStringList> filhosPresosNoBloqueio(db::Database& observador, db::Database& bloqueio,
                                           const QString& filtro, const QString& aplicacao,
-                                          const QProcessEnvironment& ambiente, int quantos) {
+                                          const QProcessEnvironment& ambiente, int quantos,
+                                          const std::function<void()>& enquantoPresos) {
     std::vector<std::unique_ptr<QProcess>> filhos;
     for (int i = 0; i < quantos; ++i) {
         auto filho = std::make_unique<QProcess>();
@@ -37,6 +38,8 @@ QList<QStringList> filhosPresosNoBloqueio(db::Database& observador, db::Database
             }
         }
     }
+    if (chegaram && enquantoPresos)
+        enquantoPresos();
     bloqueio.rollback();
     bloqueio.release();
 
