@@ -496,6 +496,12 @@ int harness(int argc, char** argv) {
         contagem("envios_duplos", "pedidos", r.enviosDuplos);
         contagem("vinculos_duplos", "pedidos", r.vinculosDuplos);
         cargaFalhou = r.erros + r.deadlocks + r.enviosDuplos + r.vinculosDuplos > 0;
+        // Its rounds leave the orders' table and indexes two to six times their size: the next run
+        // measures on the tables as the generator made them, not on that bloat.
+        database.executeScript(QStringLiteral(
+            "VACUUM (FULL, ANALYZE) norax_ven.pedido, norax_ven.pedido_integracao, norax_ven.romaneio,"
+            " norax_ven.retorno_roteirizador_pedido, norax_ven.retorno_roteirizador,"
+            " norax.clausula_in_dados"));
     }
 
     std::vector<Figura> figuras;
