@@ -2,10 +2,11 @@
 #include "monitoring/trafegus/respostas_trafegus.h"
 
 #include <QString>
+#include <algorithm>
 #include <cmath>
 
 // A Trafegus answer to a search, a registration or the trip insertion: what the failure line shows
-// is JSON, and a trip code taken is a number. None of these readers throws: the registration reads
+// is JSON, and an entity or trip code taken is a number. None of these readers throws: the registration reads
 // its answer outside any guard.
 void fuzz::trafegus_respostas(const std::uint8_t* dados, std::size_t tamanho) {
     const QString texto = QString::fromUtf8(reinterpret_cast<const char*>(dados), qsizetype(tamanho));
@@ -18,6 +19,11 @@ void fuzz::trafegus_respostas(const std::uint8_t* dados, std::size_t tamanho) {
               "valor mostrado não é JSON");
         (void)trafegus::primeiroValor(resposta, chave);
     }
+    for (const char* chave : {"codigo", "codigo_veiculo"})
+        if (const std::optional<QString> codigo = trafegus::codigoEntidade(texto, QString::fromLatin1(chave)))
+            exige(codigo->size() <= 15 && std::all_of(codigo->begin(), codigo->end(),
+                                                      [](QChar c) { return c >= u'0' && c <= u'9'; }),
+                  "código de cadastro que não é número aceito");
     if (const std::optional<QString> codigo = trafegus::viagemInserida(texto)) {
         bool numerico = false;
         const double valor = codigo->toDouble(&numerico);

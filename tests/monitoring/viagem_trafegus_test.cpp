@@ -368,6 +368,12 @@ TEST_F(ViagemTrafegusTest, AFailedSearchOrRefusedRegistrationEndsTheSendBeforeTh
          {422, R"({"error":["placa inválida"]})"},
          QStringLiteral(R"(Falha! ["placa inválida"])"),
          "POST /veiculo"},
+        // The vehicle's column holds a number: a code that is none is no code, nothing is stored.
+        {"cadastro com código que não é número",
+         "POST /veiculo",
+         {200, R"({"codigo_veiculo":"77O1","error":[]})"},
+         QStringLiteral("Falha! []"),
+         "POST /veiculo"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -385,6 +391,7 @@ TEST_F(ViagemTrafegusTest, AFailedSearchOrRefusedRegistrationEndsTheSendBeforeTh
         EXPECT_EQ(caminhos().back(), caso.ultimaChamada);
         EXPECT_EQ(log.textos(CorLog::Vermelho).last(), caso.ultimaLinha);
         EXPECT_EQ(estado().section(u'|', 0, 1), QStringLiteral("0|-"));
+        EXPECT_EQ(estado().section(u'|', 2, 2), QStringLiteral("-")); // the vehicle's code
     }
 }
 
@@ -465,6 +472,13 @@ TEST_F(ViagemTrafegusTest, ASearchAnsweredWithAnErrorARedirectOrNoJsonFailsAndRe
          QStringLiteral("Falha de Comunicação, a resposta do serviço não é JSON"),
          QStringLiteral("Integração Pendente (Falha)"),
          "POST /transportador"},
+        // A code the driver's column could not hold is no code, and no "not found" either.
+        {"código que não é número",
+         "GET /motorista/123.456.789-09",
+         {200, R"({"motorista":[{"codigo":"88O1","nome":"JOSE"}]})"},
+         QStringLiteral("Falha de Comunicação, o código na resposta do serviço não é um número"),
+         QStringLiteral("Integração Pendente (Falha)"),
+         "POST /motorista"},
         // Nested past any answer: no code can be looked for in it, which is no "not found".
         {"JSON aninhado além de qualquer resposta",
          "GET /transportador/11222333000144",

@@ -4,6 +4,7 @@
 #include "monitoring/json_limitado.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cmath>
 
 namespace trafegus {
@@ -33,6 +34,16 @@ QString primeiroValor(const JsonOrdenado& resposta, const char* chave) {
 bool ehJson(const QString& texto) {
     // An answer nested past the limit is refused like one that is not JSON.
     return !leJsonLimitado(texto.toUtf8()).is_discarded();
+}
+
+std::optional<QString> codigoEntidade(const QString& resposta, const QString& chave) {
+    const QString codigo = getCamposJsonString(resposta, chave);
+    if (codigo.isEmpty())
+        return codigo;
+    if (codigo.size() > 15 ||
+        !std::all_of(codigo.begin(), codigo.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    return codigo;
 }
 
 std::optional<QString> viagemInserida(const QString& resposta) {

@@ -21,6 +21,11 @@ QString primeiroValor(const JsonOrdenado& resposta, const char* chave);
 
 bool ehJson(const QString& texto);
 
+// The code of the entity a search or registration answer gives under `chave`: empty when there is
+// none, nullopt when there is one that is not a whole number of up to 15 digits, which the column it
+// goes to could not hold as it came.
+std::optional<QString> codigoEntidade(const QString& resposta, const QString& chave);
+
 // The code of the trip an insertion answer gives, when it is a number.
 std::optional<QString> viagemInserida(const QString& resposta);
 

@@ -17,6 +17,7 @@
 
 namespace {
 
+using trafegus::codigoEntidade;
 using trafegus::ehJson;
 using trafegus::jsonTexto;
 using trafegus::lido;
@@ -204,7 +205,10 @@ bool ViagemTrafegus::busca(const Busca& b, const QString& ARecurso, double AIdAP
     try {
         resposta = m_.enviaTexto("GET", endereco, QStringLiteral("{}"), cabecalhos(*recurso));
         exigeRespostaValida(resposta);
-        const QString codigo = getCamposJsonString(resposta.texto, b.chaveId);
+        const std::optional<QString> lido = codigoEntidade(resposta.texto, b.chaveId);
+        if (!lido)
+            throw std::runtime_error("Falha de Comunicação, o código na resposta do serviço não é um número");
+        const QString codigo = *lido;
         if (b.logAntes) {
             m_.vMsgRetorno = QStringLiteral("Sucesso");
             m_.gravarLogIntegracao(ARecurso, 2, b.descricao, resposta.texto, endereco, b.chave,
@@ -249,7 +253,8 @@ bool ViagemTrafegus::cadastra(const Cadastro& c, const QString& ARecurso, double
     if (c.logAposResposta)
         m_.gravarLogIntegracao(ARecurso, 0, c.descricao, resposta.texto, corpo, c.chave, int(resposta.status),
                                AIdAPI);
-    const QString id = getCamposJsonString(resposta.texto, c.chaveId);
+    // A code that is not a number is no id: the registration failed like one that gave none.
+    const QString id = codigoEntidade(resposta.texto, c.chaveId).value_or(QString());
     if (!id.isEmpty()) {
         if (c.grava)
             c.grava(id);
