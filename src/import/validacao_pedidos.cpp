@@ -2,6 +2,7 @@
 
 #include "host/clausula_in.h"
 #include "host/database_helpers.h"
+#include "import/bloqueio_pedidos.h"
 #include "platform/format_settings.h"
 
 #include <unordered_set>
@@ -73,18 +74,7 @@ void ValidacaoPedidos::carregaPedidos(const QList<double>& pedidos, double codig
     for (const double pedido : pedidos)
         if (vistos.insert(pedido).second)
             numeros.append(pedido);
-    // Locked in number order, as an export books them, before anything is read: two sessions on the
-    // same orders then wait for each other instead of each holding what the other needs next. The
-    // checks below see what the session that held them committed.
-    database_.query(
-        QStringLiteral("SELECT P.SEQUENCIAL_PEDIDO\n"
-                       "  FROM NORAX_VEN.PEDIDO P\n"
-                       " WHERE P.SEQUENCIAL_PEDIDO = ANY(CAST(:PEDIDOS AS NUMERIC[]))\n"
-                       "   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-                       " ORDER BY P.SEQUENCIAL_PEDIDO\n"
-                       "   FOR NO KEY UPDATE OF P"),
-        {{QStringLiteral("PEDIDOS"), numeros}, {QStringLiteral("CODIGO_EMPRESA"), codigo_empresa}},
-        db::Database::Fetch::Whole);
+    bloqueiaPedidos(database_, numeros, codigo_empresa);
     // The same reads as the three checks: the order of the company, the existing load it is on, its
     // status.
     const db::Result linhas = database_.query(

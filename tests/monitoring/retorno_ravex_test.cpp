@@ -581,4 +581,45 @@ TEST_F(RetornoRavexTest, RandomKillsLeaveWholeRoutesAndThePointerOnlyAfterAll) {
     EXPECT_GT(mortes.interrompidas, 0);
 }
 
+TEST_F(RetornoRavexTest, ARouteWaitsForAnExportOfItsOrdersInsteadOfDeadlocking) {
+    db.executeScript(QStringLiteral(
+        "INSERT INTO norax_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, data_emissao, "
+        "fechado, situacao) SELECT g, 1, 1001, '2026-12-09', 1, 'L' FROM generate_series(30001, 30002) g;"));
+    // The route links 30002 before 30001; an export books them the other way round, by number.
+    rotas({rota("9101", "RTA1234", "1000")});
+    itens("9101", {pedido(1, "30002", "1"), pedido(2, "30001", "2")});
+    db::Database exportacao;
+    exportacao.open(testDb->conninfo());
+    exportacao.begin();
+    exportacao.execute(QStringLiteral("SET LOCAL lock_timeout = '10s'"));
+    exportacao.query(
+        QStringLiteral("SELECT 1 FROM norax_ven.pedido WHERE sequencial_pedido = 30001 FOR UPDATE"));
+
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QString::fromLatin1(VariavelBancoMorte), testDb->name());
+    QString erroDaExportacao = QStringLiteral("não chegou a bloquear 30002");
+    const QList<QStringList> saidas = filhosPresosNoBloqueio(
+        db, exportacao, QStringLiteral("RetornoRavexInterrompido.DISABLED_Filho"), AplicacaoMorte, ambiente,
+        1, [&] {
+            // With the retrieval waiting, the export goes on to its next order.
+            try {
+                exportacao.query(QStringLiteral(
+                    "SELECT 1 FROM norax_ven.pedido WHERE sequencial_pedido = 30002 FOR UPDATE"));
+                erroDaExportacao.clear();
+            } catch (const db::DatabaseError& erro) {
+                erroDaExportacao = erro.text();
+            }
+        });
+
+    EXPECT_EQ(erroDaExportacao, QString());
+    EXPECT_FALSE(linhasComPrefixo(saidas, QStringLiteral("[  PASSED  ]")).isEmpty())
+        << saidas.value(0).join(u'\n').toStdString();
+    EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM norax_ven.pedido p JOIN norax_ven.romaneio r"
+                                      " ON r.sequencial_romaneio = p.sequencial_romaneio"
+                                      " WHERE r.id_integracao_ravex = 9101"))
+                  .value(0, 0)
+                  .toInt(),
+              2);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "monitoring/ravex/ravex_rotas.h"
 
 #include "host/database_helpers.h"
+#include "import/bloqueio_pedidos.h"
 #include "import/transacao_importacao.h"
 #include "import/validacao_pedidos.h"
 #include "monitoring/campos_json.h"
@@ -342,6 +343,15 @@ bool RetornoRavex::obterItensRota(const QString& ARecurso, const QString& APlaca
     bool resultado = true;
     try {
         const JsonOrdenado itens = ravex::dadosDaResposta(resposta.texto, "data não é uma lista de pedidos");
+        QVariantList daRota;
+        for (const JsonOrdenado& item : itens) {
+            try {
+                daRota.append(ravex::pedidoDaRota(item).pedido);
+            } catch (const std::exception&) {
+                // Fails the route below, after the orders before it, as it always did.
+            }
+        }
+        bloqueiaPedidos(db_, daRota, m_.vCodigoEmpresa);
         double ordem = 0;
         for (const JsonOrdenado& item : itens) {
             const ravex::PedidoDaRota lido = ravex::pedidoDaRota(item);
