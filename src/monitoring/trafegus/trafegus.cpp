@@ -205,10 +205,10 @@ bool ViagemTrafegus::busca(const Busca& b, const QString& ARecurso, double AIdAP
     try {
         resposta = m_.enviaTexto("GET", endereco, QStringLiteral("{}"), cabecalhos(*recurso));
         exigeRespostaValida(resposta);
-        const std::optional<QString> lido = codigoEntidade(resposta.texto, b.chaveId);
-        if (!lido)
+        const std::optional<QString> codigoLido = codigoEntidade(resposta.texto, b.chaveId);
+        if (!codigoLido)
             throw std::runtime_error("Falha de Comunicação, o código na resposta do serviço não é um número");
-        const QString codigo = *lido;
+        const QString codigo = *codigoLido;
         if (b.logAntes) {
             m_.vMsgRetorno = QStringLiteral("Sucesso");
             m_.gravarLogIntegracao(ARecurso, 2, b.descricao, resposta.texto, endereco, b.chave,
