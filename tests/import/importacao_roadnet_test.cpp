@@ -792,25 +792,18 @@ TEST_F(ImportacaoRoadnetTest, AnImportWaitsForAnExportOfItsOrdersInsteadOfDeadlo
     exportacao.open(testDb->conninfo());
     exportacao.begin();
     exportacao.execute(QStringLiteral("SET LOCAL lock_timeout = '10s'"));
-    exportacao.query(
-        QStringLiteral("SELECT 1 FROM norax_ven.pedido WHERE sequencial_pedido = 1001 FOR UPDATE"));
+    ASSERT_EQ(bloqueiaPedido(exportacao, 1001), QString());
 
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert(QString::fromLatin1(VariavelConcorrente), testDb->name());
     ambiente.insert(QString::fromLatin1(VariavelArquivoConcorrente), caminho);
     QString erroDaExportacao = QStringLiteral("não chegou a bloquear 1002");
-    const QList<QStringList> saidas = filhosPresosNoBloqueio(
-        db, exportacao, QStringLiteral("ImportacaoRoadnetConcorrente.DISABLED_Filho"), AplicacaoConcorrente,
-        ambiente, 1, [&] {
-            // With the import waiting, the export goes on to its next order.
-            try {
-                exportacao.query(QStringLiteral(
-                    "SELECT 1 FROM norax_ven.pedido WHERE sequencial_pedido = 1002 FOR UPDATE"));
-                erroDaExportacao.clear();
-            } catch (const db::DatabaseError& erro) {
-                erroDaExportacao = erro.text();
-            }
-        });
+    const QList<QStringList> saidas =
+        filhosPresosNoBloqueio(db, exportacao, QStringLiteral("ImportacaoRoadnetConcorrente.DISABLED_Filho"),
+                               AplicacaoConcorrente, ambiente, 1, [&] {
+                                   // With the import waiting, the export goes on to its next order.
+                                   erroDaExportacao = bloqueiaPedido(exportacao, 1002);
+                               });
 
     EXPECT_EQ(erroDaExportacao, QString());
     EXPECT_EQ(linhasComPrefixo(saidas, QStringLiteral("RECUSADO ")), QStringList());

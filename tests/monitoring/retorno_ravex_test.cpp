@@ -592,24 +592,17 @@ TEST_F(RetornoRavexTest, ARouteWaitsForAnExportOfItsOrdersInsteadOfDeadlocking) 
     exportacao.open(testDb->conninfo());
     exportacao.begin();
     exportacao.execute(QStringLiteral("SET LOCAL lock_timeout = '10s'"));
-    exportacao.query(
-        QStringLiteral("SELECT 1 FROM norax_ven.pedido WHERE sequencial_pedido = 30001 FOR UPDATE"));
+    ASSERT_EQ(bloqueiaPedido(exportacao, 30001), QString());
 
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert(QString::fromLatin1(VariavelBancoMorte), testDb->name());
     QString erroDaExportacao = QStringLiteral("não chegou a bloquear 30002");
-    const QList<QStringList> saidas = filhosPresosNoBloqueio(
-        db, exportacao, QStringLiteral("RetornoRavexInterrompido.DISABLED_Filho"), AplicacaoMorte, ambiente,
-        1, [&] {
-            // With the retrieval waiting, the export goes on to its next order.
-            try {
-                exportacao.query(QStringLiteral(
-                    "SELECT 1 FROM norax_ven.pedido WHERE sequencial_pedido = 30002 FOR UPDATE"));
-                erroDaExportacao.clear();
-            } catch (const db::DatabaseError& erro) {
-                erroDaExportacao = erro.text();
-            }
-        });
+    const QList<QStringList> saidas =
+        filhosPresosNoBloqueio(db, exportacao, QStringLiteral("RetornoRavexInterrompido.DISABLED_Filho"),
+                               AplicacaoMorte, ambiente, 1, [&] {
+                                   // With the retrieval waiting, the export goes on to its next order.
+                                   erroDaExportacao = bloqueiaPedido(exportacao, 30002);
+                               });
 
     EXPECT_EQ(erroDaExportacao, QString());
     EXPECT_FALSE(linhasComPrefixo(saidas, QStringLiteral("[  PASSED  ]")).isEmpty())

@@ -73,3 +73,13 @@ QStringList linhasComPrefixo(const QList<QStringList>& saidas, const QString& pr
                 linhas << linha.mid(prefixo.size());
     return linhas;
 }
+
+QString bloqueiaPedido(db::Database& sessao, double pedido) {
+    try {
+        sessao.query(QStringLiteral("SELECT 1 FROM norax_ven.pedido WHERE sequencial_pedido = :p FOR UPDATE"),
+                     {{QStringLiteral("p"), pedido}});
+        return {};
+    } catch (const db::DatabaseError& erro) {
+        return erro.text();
+    }
+}

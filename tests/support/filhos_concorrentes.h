@@ -24,3 +24,7 @@ bool abreBancoDoFilho(db::Database& database, const char* variavel, const QStrin
 
 // The text after `prefixo` of each line that starts with it, over every child's lines.
 QStringList linhasComPrefixo(const QList<QStringList>& saidas, const QString& prefixo);
+
+// Takes the row lock of order `pedido` on `sessao`, as an export books it: empty when it got it, else
+// the server's text (a deadlock, the lock's time-out).
+QString bloqueiaPedido(db::Database& sessao, double pedido);
