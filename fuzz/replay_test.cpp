@@ -136,6 +136,12 @@ TEST(FuzzNumeros, NaoFinitosRecusados) {
         EXPECT_FALSE(trafegus::viagemInserida(QStringLiteral(R"({"cod_viagem":"%1"})").arg(valor)));
     }
     EXPECT_EQ(valores::idDaResposta(QStringLiteral(" 5001 ")), 5001.0);
+    // An id column holds 15 whole digits: a fraction would be rounded into another id.
+    for (const char* texto : {"5001.5", "1e15", "-1e15", "4010000000000000"}) {
+        SCOPED_TRACE(texto);
+        EXPECT_FALSE(valores::idDaResposta(QString::fromLatin1(texto)));
+    }
+    EXPECT_EQ(valores::idDaResposta(QStringLiteral("999999999999999")), 999999999999999.0);
     EXPECT_EQ(ravex::numeroDaEstacao(QStringLiteral("12750,5"), "km"), 12750.5);
     EXPECT_EQ(trafegus::viagemInserida(QStringLiteral(R"({"cod_viagem":445566})")), QStringLiteral("445566"));
 }

@@ -22,15 +22,15 @@ void fuzz::ravex_respostas(const std::uint8_t* dados, std::size_t tamanho) {
     const QString texto = QString::fromUtf8(reinterpret_cast<const char*>(dados), qsizetype(tamanho));
     for (const QString& chave : {QStringLiteral("data"), QStringLiteral("id")})
         if (const std::optional<double> id = valores::idDaResposta(getCamposJsonString(texto, chave)))
-            confereNumero(*id, "id não numérico aceito");
+            exige(valores::cabeComoId(*id), "id que não cabe numa coluna de id aceito");
 
     try {
         const ravex::JsonOrdenado rotas = ravex::dadosDaResposta(texto, "data não é uma lista de rotas");
         exige(rotas.is_array(), "rotas fora de uma lista");
         for (const ravex::JsonOrdenado& rota : rotas) {
             try {
-                confereNumero(ravex::numeroDaEstacao(ravex::textoJson(rota, "id"), "id da rota"),
-                              "id de rota não numérico aceito");
+                exige(valores::cabeComoId(ravex::idDaRota(rota)),
+                      "id de rota que não cabe numa coluna aceito");
                 (void)ravex::placaDaRota(rota);
                 confereNumero(ravex::kmDaRota(rota), "distância não numérica aceita");
             } catch (const std::exception&) {

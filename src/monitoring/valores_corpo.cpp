@@ -31,11 +31,15 @@ QString iso8601(const QVariant& valor) {
     return valor.toDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
 }
 
+bool cabeComoId(double numero) {
+    // Qt reads "nan" and "inf" as numbers; a fraction would be rounded into another id.
+    return std::isfinite(numero) && std::floor(numero) == numero && std::abs(numero) < 1e15;
+}
+
 std::optional<double> idDaResposta(const QString& texto) {
     bool ok = false;
     const double id = texto.trimmed().toDouble(&ok);
-    // Qt reads "nan" and "inf" as numbers.
-    if (!ok || texto.trimmed().isEmpty() || !std::isfinite(id))
+    if (!ok || texto.trimmed().isEmpty() || !cabeComoId(id))
         return std::nullopt;
     return id;
 }

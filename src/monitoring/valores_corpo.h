@@ -13,7 +13,9 @@ QString texto(const QVariant& valor);
 QString ponto(const QVariant& valor);
 // A date-time as ISO 8601 with milliseconds and a trailing Z, the local value unchanged.
 QString iso8601(const QVariant& valor);
-// An id an answer gives: a number, or nothing.
+// Whether a number can be kept as an id: whole and within the id columns' 15 digits.
+bool cabeComoId(double numero);
+// An id an answer gives: a number that fits an id, or nothing.
 std::optional<double> idDaResposta(const QString& texto);
 
 } // namespace valores

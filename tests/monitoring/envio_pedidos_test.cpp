@@ -354,6 +354,21 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(Atenção! Falha no Envio do Pedido - {"success":true}, verique no console de integração)",
                   "Integração Pendente (Falha)",
                   1},
+        // An id the order's 15-digit column would round into another, or could not hold.
+        CasoFalha{
+            "IdWithAFraction",
+            "/pedido",
+            {200, R"({"success":true,"data":401.5})"},
+            R"(Atenção! Falha no Envio do Pedido - {"success":true,"data":401.5}, verique no console de integração)",
+            "Integração Pendente (Falha)",
+            1},
+        CasoFalha{
+            "IdPast15Digits",
+            "/pedido",
+            {200, R"({"success":true,"data":4010000000000000})"},
+            R"(Atenção! Falha no Envio do Pedido - {"success":true,"data":4010000000000000}, verique no console de integração)",
+            "Integração Pendente (Falha)",
+            1},
         CasoFalha{"RedirectElsewhere",
                   "/pedido",
                   {302, "", 0, "http://198.51.100.7/pedido"},

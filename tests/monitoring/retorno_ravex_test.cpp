@@ -314,6 +314,8 @@ TEST_F(RetornoRavexTest, FailuresKeepWhatWasCommittedAndWriteNothingOfTheFailing
         std::function<void()> prepara;
         int romaneios;
         QString ultimaVermelha;
+        // What the failure's log row keeps as the answer, when the case has a reason of its own.
+        QString motivo = {};
     };
     const auto cincoRotas = [this] {
         rotas({rota("9101", "RTA1234", "1"), rota("9102", "RTA1234", "1"), rota("9103", "RTA1234", "1"),
@@ -367,6 +369,24 @@ TEST_F(RetornoRavexTest, FailuresKeepWhatWasCommittedAndWriteNothingOfTheFailing
              itens("9101", {pedido(1, "10001", "1")});
          },
          1, QStringLiteral("Atenção! Falha na Atualização de Rotas")},
+        // An id the load's 15-digit column would round into another route's, or could not hold.
+        {"route id with a fraction",
+         [this] {
+             rotas({rota("9101", "RTA1234", "1"),
+                    R"({"id":"9102,5","distanciaAjustadaemMetros":1,"veiculo":{"placa":"RTA1234"}})"});
+             itens("9101", {pedido(1, "10001", "1")});
+             itens("9102", {pedido(2, "10002", "1")});
+         },
+         1, QStringLiteral("Atenção! Falha na Atualização de Rotas"),
+         QStringLiteral("id da rota inválido: \"9102,5\"")},
+        {"route id past 15 digits",
+         [this] {
+             rotas({rota("9101", "RTA1234", "1"),
+                    R"({"id":1e20,"distanciaAjustadaemMetros":1,"veiculo":{"placa":"RTA1234"}})"});
+             itens("9101", {pedido(1, "10001", "1")});
+         },
+         1, QStringLiteral("Atenção! Falha na Atualização de Rotas"),
+         QStringLiteral("id da rota inválido: \"1e+20\"")},
         {"order number inf",
          [this] {
              rotas({rota("9101", "RTA1234", "1")});
@@ -397,6 +417,8 @@ TEST_F(RetornoRavexTest, FailuresKeepWhatWasCommittedAndWriteNothingOfTheFailing
         const db::Result l = logIntegracao();
         ASSERT_GT(l.rowCount(), 0);
         EXPECT_EQ(l.value(l.rowCount() - 1, QStringLiteral("resolve_integracao")).toInt(), 1);
+        if (!caso.motivo.isEmpty())
+            EXPECT_EQ(l.value(l.rowCount() - 1, QStringLiteral("json_retorno")).toString(), caso.motivo);
     }
 }
 

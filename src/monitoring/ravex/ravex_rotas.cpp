@@ -17,7 +17,6 @@ namespace {
 
 const QString nomeArquivo = QStringLiteral("Retorno Integração RAVEX");
 
-using ravex::numeroDaEstacao;
 using ravex::textoJson;
 
 QDateTime segundoInteiro(const QDateTime& momento) {
@@ -221,7 +220,7 @@ bool RetornoRavex::obterRotasDoDia(const MembroRest& membro, const RecursoIntegr
                 frete = QStringLiteral("0");
 
             m_.vIdRota = textoJson(rota, "id");
-            const double idRota = numeroDaEstacao(m_.vIdRota, "id da rota");
+            const double idRota = ravex::idDaRota(rota);
             // A route is imported whole in one transaction: one found here is complete.
             const db::Result importada = db_.query(
                 QStringLiteral("SELECT sequencial_romaneio FROM norax_ven.romaneio "

@@ -2,6 +2,7 @@
 
 #include "monitoring/campos_json.h"
 #include "monitoring/json_limitado.h"
+#include "monitoring/valores_corpo.h"
 #include "platform/format_settings.h"
 
 #include <QLocale>
@@ -40,6 +41,14 @@ double numeroDaEstacao(const QString& texto, const char* campo) {
         throw std::runtime_error(
             QStringLiteral("%1 inválido: \"%2\"").arg(QString::fromLatin1(campo), texto).toStdString());
     return valor;
+}
+
+double idDaRota(const JsonOrdenado& rota) {
+    const QString texto = textoJson(rota, "id");
+    const double id = numeroDaEstacao(texto, "id da rota");
+    if (!valores::cabeComoId(id))
+        throw std::runtime_error(QStringLiteral("id da rota inválido: \"%1\"").arg(texto).toStdString());
+    return id;
 }
 
 QString placaDaRota(const JsonOrdenado& rota) {

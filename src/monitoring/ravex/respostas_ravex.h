@@ -20,6 +20,9 @@ QString textoJson(const JsonOrdenado& objeto, const char* chave);
 // A number in the workstation's format; throws "<campo> inválido" otherwise.
 double numeroDaEstacao(const QString& texto, const char* campo);
 
+// The route's id; throws "id da rota inválido" unless it fits an id.
+double idDaRota(const JsonOrdenado& rota);
+
 // The plate of a route's vehicle, empty when it has none.
 QString placaDaRota(const JsonOrdenado& rota);
 
