@@ -12,7 +12,7 @@ QString texto(const QVariant& valor) {
     // Numbers as the workstation writes a float: decimal comma, no thousands separator.
     if (valor.typeId() == QMetaType::Double && !valor.isNull()) {
         const double numero = valor.toDouble();
-        if (std::floor(numero) == numero && std::abs(numero) < 1e15)
+        if (cabeComoId(numero))
             return QString::number(qlonglong(numero));
         QLocale local = formato::locale();
         local.setNumberOptions(QLocale::OmitGroupSeparator);
