@@ -69,6 +69,16 @@ SELECT r.sequencial_romaneio
    FOR UPDATE
 )SQL");
 
+// In number order, as an import takes the orders it links: the updates that follow would otherwise
+// lock them in whatever order the table is scanned and could wait crosswise with an import.
+const QString bloqueiaPedidosDoRomaneio = QStringLiteral(R"SQL(
+SELECT p.sequencial_pedido
+  FROM norax_ven.pedido p
+ WHERE p.sequencial_romaneio = :sequencial_romaneio
+ ORDER BY p.sequencial_pedido
+   FOR UPDATE
+)SQL");
+
 const QString carregamentoIniciado = QStringLiteral(R"SQL(
 SELECT count(*)
   FROM norax_ven.pedido p
@@ -116,6 +126,7 @@ ResultadoCrossDocking alteraRomaneio(db::Database& database, double sequencialRo
     const bool propria = database.begin();
     try {
         database.query(bloqueiaRomaneio, romaneio);
+        database.query(bloqueiaPedidosDoRomaneio, romaneio, db::Database::Fetch::Whole);
         if (database.query(carregamentoIniciado, romaneio).value(0, 0).toLongLong() > 0) {
             if (propria)
                 database.rollback();

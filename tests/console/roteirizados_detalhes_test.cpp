@@ -4,6 +4,7 @@
 #include "import/importacao_roadnet.h"
 #include "import/importacao_visilog.h"
 #include "platform/grid/data_grid_widget.h"
+#include "support/filhos_concorrentes.h"
 #include "support/scripted_interaction.h"
 #include "support/test_database.h"
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <atomic>
 #include <libpq-fe.h>
 #include <thread>
 
@@ -328,6 +330,57 @@ TEST_F(Detalhes, TwoUsersSwitchingOneLoadRunOneAfterTheOtherAndTheLastCommitWins
     // The other user's sequence 2 3 1, reversed as a whole.
     EXPECT_EQ(ordens(romaneio1), QStringLiteral("1001:2 1002:1 1003:3"));
     EXPECT_EQ(crossDocking(romaneio1), 0);
+}
+
+TEST_F(Detalhes, ASwitchWaitingForAnImportHoldsNoneOfTheLoadsOtherOrders) {
+    defineOrdens(romaneio1, QStringLiteral("1 2 3"), QStringLiteral("3 2 1"));
+    // Relinked to the load highest first: the table and its index both meet them from 1003 down.
+    const QString romaneio = QString::number(qlonglong(romaneio1));
+    for (const char* pedido : {"1003", "1002", "1001"})
+        db.execute(QStringLiteral("UPDATE norax_ven.pedido SET sequencial_romaneio = NULL "
+                                  "WHERE sequencial_pedido = %1")
+                       .arg(QLatin1String(pedido)));
+    for (const char* pedido : {"1003", "1002", "1001"})
+        db.execute(QStringLiteral("UPDATE norax_ven.pedido SET sequencial_romaneio = %1 "
+                                  "WHERE sequencial_pedido = %2")
+                       .arg(romaneio, QLatin1String(pedido)));
+
+    // An import linking 1001 and 1003 takes them by number; it holds the first.
+    db::Database importacao;
+    importacao.open(testDb->conninfo());
+    importacao.begin();
+    // Shorter than the deadlock check, so that a crosswise wait shows as this session's failure.
+    importacao.execute(QStringLiteral("SET LOCAL lock_timeout = '200ms'"));
+    ASSERT_EQ(bloqueiaPedido(importacao, 1001), QString());
+
+    db::Database meu;
+    meu.open(testDb->conninfo());
+    QString erroDoUsuario;
+    detalhes::ResultadoCrossDocking resultado = detalhes::ResultadoCrossDocking::SemSequencia;
+    std::atomic<bool> terminou = false;
+    std::thread marca([&] {
+        try {
+            resultado = detalhes::marcaCrossDocking(meu, romaneio1);
+        } catch (const db::DatabaseError& erro) {
+            erroDoUsuario = erro.text();
+        }
+        terminou = true;
+    });
+    while (!terminou &&
+           escalar(db, QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                      "WHERE wait_event_type = 'Lock' AND datname = current_database()"))
+                   .toInt() == 0)
+        std::this_thread::yield();
+
+    // The user's switch waits for 1001 without having taken 1003 first: the import goes on.
+    EXPECT_EQ(bloqueiaPedido(importacao, 1003), QString());
+    importacao.rollback();
+    marca.join();
+
+    EXPECT_EQ(erroDoUsuario, QString());
+    EXPECT_EQ(resultado, detalhes::ResultadoCrossDocking::Alterado);
+    EXPECT_EQ(ordens(romaneio1), QStringLiteral("1001:3 1002:2 1003:1"));
+    EXPECT_EQ(crossDocking(romaneio1), 1);
 }
 
 // The window as the console hands a return over.
