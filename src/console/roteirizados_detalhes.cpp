@@ -76,7 +76,7 @@ SELECT p.sequencial_pedido
   FROM norax_ven.pedido p
  WHERE p.sequencial_romaneio = :sequencial_romaneio
  ORDER BY p.sequencial_pedido
-   FOR UPDATE
+   FOR NO KEY UPDATE
 )SQL");
 
 const QString carregamentoIniciado = QStringLiteral(R"SQL(
